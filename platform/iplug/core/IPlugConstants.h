@@ -1,0 +1,22 @@
+// Constants shared by the framework's pieces.
+#pragma once
+
+namespace iplug
+{
+// Where a parameter change comes from.
+enum EParamSource
+{
+    kReset,
+    kHost,
+    kPresetRecall,
+    kUI,
+    kDelegate,
+    kRecompile,
+    kUnknown
+};
+
+inline constexpr int kNoParameter = -1;
+inline constexpr double kDefaultSampleRate = 48000.0;
+inline constexpr int kDefaultBlockSize = 512;
+inline constexpr int kMaxParamNameLength = 32; // name, label, group and value texts: 31 characters and a terminator
+} // namespace iplug
