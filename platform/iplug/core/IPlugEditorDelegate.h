@@ -18,8 +18,16 @@ public:
     IEditorDelegate(const IEditorDelegate&) = delete;
     IEditorDelegate& operator=(const IEditorDelegate&) = delete;
 
-    IParam* GetParam(int paramIdx) { return mParams[static_cast<std::size_t>(paramIdx)].get(); }
-    const IParam* GetParam(int paramIdx) const { return mParams[static_cast<std::size_t>(paramIdx)].get(); }
+    // Null for an index outside 0..NParams()-1.
+    IParam* GetParam(int paramIdx)
+    {
+        return ValidParamIdx(paramIdx) ? mParams[static_cast<std::size_t>(paramIdx)].get() : nullptr;
+    }
+    const IParam* GetParam(int paramIdx) const
+    {
+        return ValidParamIdx(paramIdx) ? mParams[static_cast<std::size_t>(paramIdx)].get() : nullptr;
+    }
+    bool ValidParamIdx(int paramIdx) const { return paramIdx >= 0 && paramIdx < NParams(); }
     int NParams() const { return static_cast<int>(mParams.size()); }
 
     // Editor window. The base has no editor: OpenWindow gives null.
