@@ -1,0 +1,2 @@
+/* The AudioUnit framework's name for the same declarations. */
+#include <AudioToolbox/AudioComponent.h>
