@@ -1,0 +1,417 @@
+#include "Commands.h"
+
+#include "CfUtil.h"
+#include "FourCC.h"
+#include "Preset.h"
+#include "Render.h"
+#include "SafeFile.h"
+#include "StatusText.h"
+#include "Unit.h"
+#include "WavFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <strings.h>
+
+namespace auhost
+{
+namespace
+{
+
+std::string VersionText(UInt32 version)
+{
+    return std::to_string(version >> 16) + "." + std::to_string((version >> 8) & 0xff) + "." +
+           std::to_string(version & 0xff);
+}
+
+std::string CodesText(const AudioComponentDescription& d)
+{
+    return FourCCText(d.componentType) + " " + FourCCText(d.componentSubType) + " " +
+           FourCCText(d.componentManufacturer);
+}
+
+std::string NumberText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// TYPE SUBTYPE MANU from three arguments.
+AudioComponentDescription ParseCodes(const std::string& type, const std::string& subtype,
+                                     const std::string& manu)
+{
+    AudioComponentDescription d{};
+    const std::string* texts[3] = {&type, &subtype, &manu};
+    OSType* fields[3] = {&d.componentType, &d.componentSubType, &d.componentManufacturer};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto code = ParseFourCC(*texts[i]);
+        if (!code)
+            throw UsageError("'" + *texts[i] + "' is not a four-character code");
+        *fields[i] = *code;
+    }
+    return d;
+}
+
+// The component to open: the one with these codes, or the first effect found.
+ComponentEntry ChooseComponent(const std::optional<AudioComponentDescription>& codes)
+{
+    AudioComponentDescription filter{};
+    filter.componentType = kAudioUnitType_Effect;
+    if (codes)
+        filter = *codes;
+    const auto found = FindComponents(filter);
+    if (found.empty())
+    {
+        if (codes)
+            throw Failure("no component " + CodesText(*codes) +
+                          " found (AU_COMPONENT_PATH or the component folders)");
+        throw Failure("no effect component found (AU_COMPONENT_PATH or the component folders)");
+    }
+    return found.front();
+}
+
+std::string UnitText(const ParameterDescription& p)
+{
+    static const char* const kNames[] = {"generic", "indexed", "boolean", "percent", "seconds"};
+    const UInt32 unit = p.info.unit;
+    if (unit == kAudioUnitParameterUnit_CustomUnit)
+        return p.unitName.empty() ? "custom" : p.unitName;
+    if (unit < 5)
+        return kNames[unit];
+    if (unit == kAudioUnitParameterUnit_Hertz)
+        return "Hz";
+    if (unit == kAudioUnitParameterUnit_Decibels)
+        return "dB";
+    if (unit == kAudioUnitParameterUnit_Milliseconds)
+        return "ms";
+    return "unit " + std::to_string(unit);
+}
+
+std::string FlagsText(UInt32 flags)
+{
+    static const std::pair<UInt32, const char*> kFlags[] = {
+        {kAudioUnitParameterFlag_IsReadable, "r"},
+        {kAudioUnitParameterFlag_IsWritable, "w"},
+        {kAudioUnitParameterFlag_IsHighResolution, "hi-res"},
+        {kAudioUnitParameterFlag_DisplayLogarithmic, "log"},
+        {kAudioUnitParameterFlag_ValuesHaveStrings, "texts"},
+        {kAudioUnitParameterFlag_CanRamp, "ramp"},
+        {kAudioUnitParameterFlag_NonRealTime, "non-rt"},
+    };
+    std::string text;
+    for (const auto& [bit, name] : kFlags)
+        if (flags & bit)
+            text += (text.empty() ? "" : ",") + std::string(name);
+    return text;
+}
+
+std::string Join(const std::vector<std::string>& items, const char* separator)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i ? separator : "") + items[i];
+    return text;
+}
+
+void PrintTable(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<size_t> widths;
+    for (const auto& row : rows)
+    {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    }
+    for (const auto& row : rows)
+    {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? row[c] + std::string(widths[c] - row[c].size() + 2, ' ') : row[c];
+        std::printf("  %s\n", line.c_str());
+    }
+}
+
+// --set NAME=VALUE: the parameter by name, the value as a number or a text the unit converts.
+void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, const std::string& setting)
+{
+    const auto eq = setting.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError("--set takes NAME=VALUE, not '" + setting + "'");
+    const std::string name = setting.substr(0, eq);
+    const std::string text = setting.substr(eq + 1);
+
+    const auto it = std::find_if(params.begin(), params.end(),
+                                 [&](const ParameterDescription& p)
+                                 { return strcasecmp(p.name.c_str(), name.c_str()) == 0; });
+    if (it == params.end())
+    {
+        std::vector<std::string> names;
+        for (const auto& p : params)
+            names.push_back(p.name);
+        throw Failure("unknown parameter '" + name + "'; " + unit.entry().name +
+                      (names.empty() ? " has none" : " has " + Join(names, ", ")));
+    }
+    const ParameterDescription& p = *it;
+    const std::string range = NumberText(p.info.minValue) + " to " + NumberText(p.info.maxValue);
+
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    const bool isNumber = !text.empty() && end != nullptr && *end == '\0';
+    if (isNumber && !std::isfinite(number))
+        throw Failure(p.name + "=" + text + " is not a finite number");
+
+    if (isNumber)
+    {
+        const auto value = static_cast<AudioUnitParameterValue>(number);
+        unit.SetParameter(p.id, value);
+        if (number < p.info.minValue || number > p.info.maxValue)
+            throw Failure(p.name + "=" + text + " is out of range (" + range + "); the unit clamped it to " +
+                          NumberText(unit.GetParameter(p.id)));
+        return;
+    }
+    if (std::find(p.valueStrings.begin(), p.valueStrings.end(), text) == p.valueStrings.end())
+    {
+        if (p.valueStrings.empty())
+            throw Failure("unknown value '" + text + "' for " + p.name + "; it takes a number from " + range);
+        throw Failure("unknown value '" + text + "' for " + p.name + "; it takes " +
+                      Join(p.valueStrings, ", ") + " or a number from " + range);
+    }
+    unit.SetParameter(p.id, unit.ValueFromString(p.id, text));
+}
+
+struct RenderArgs
+{
+    std::vector<std::string> files;
+    std::vector<std::string> settings;
+    std::string statePath, saveStatePath;
+    std::optional<AudioComponentDescription> codes;
+    UInt32 block = 512;
+    bool oneBus = false;
+    bool bypass = false;
+    bool pcm24 = false;
+};
+
+RenderArgs ParseRenderArgs(const std::vector<std::string>& args)
+{
+    RenderArgs r;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&](const char* option) -> const std::string&
+        {
+            if (i + 1 >= args.size())
+                throw UsageError(std::string(option) + " needs a value");
+            return args[++i];
+        };
+        if (a == "--set")
+            r.settings.push_back(value("--set"));
+        else if (a == "--state")
+            r.statePath = value("--state");
+        else if (a == "--save-state")
+            r.saveStatePath = value("--save-state");
+        else if (a == "--block")
+        {
+            const std::string& n = value("--block");
+            char* end = nullptr;
+            const long frames = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end != '\0' || frames < 1 || frames > 1 << 20)
+                throw UsageError("--block takes a number of frames from 1 to 1048576, not '" + n + "'");
+            r.block = static_cast<UInt32>(frames);
+        }
+        else if (a == "--unit")
+        {
+            if (i + 3 >= args.size())
+                throw UsageError("--unit takes TYPE SUBTYPE MANU");
+            r.codes = ParseCodes(args[i + 1], args[i + 2], args[i + 3]);
+            i += 3;
+        }
+        else if (a == "--one-bus")
+            r.oneBus = true;
+        else if (a == "--bypass")
+            r.bypass = true;
+        else if (a == "--pcm24")
+            r.pcm24 = true;
+        else if (a.size() > 1 && a[0] == '-')
+            throw UsageError("unknown option " + a);
+        else
+            r.files.push_back(a);
+    }
+    if (r.files.size() < 2 || r.files.size() > 3)
+        throw UsageError("render takes IN.wav OUT1.wav [OUT2.wav]");
+    if (r.oneBus && r.files.size() == 3)
+        throw UsageError("--one-bus writes bus 1 only; leave out OUT2");
+    return r;
+}
+
+} // namespace
+
+void PrintUsage()
+{
+    std::puts("usage: auhost list\n"
+              "       auhost info [TYPE SUBTYPE MANU]\n"
+              "       auhost render IN.wav OUT1.wav [OUT2.wav] [options]\n"
+              "\n"
+              "Components are found in the folders of AU_COMPONENT_PATH (colon-separated) or the component "
+              "folders.\n"
+              "info and render use the first effect found unless given the unit's codes.\n"
+              "\n"
+              "render options:\n"
+              "  --set NAME=VALUE         set a parameter to a number or a value text (Mode=L&S, Flip=On)\n"
+              "  --state FILE.aupreset    restore a saved state before rendering\n"
+              "  --save-state FILE        save the unit's state as an .aupreset\n"
+              "  --block N                frames per render call (default 512)\n"
+              "  --one-bus                a host with one stereo output: pull bus 1 only, write OUT1 only\n"
+              "  --bypass                 render with the unit bypassed\n"
+              "  --pcm24                  write 24-bit PCM instead of 32-bit float\n"
+              "  --unit TYPE SUBTYPE MANU the component to render through");
+}
+
+int RunList(const std::vector<std::string>& args)
+{
+    if (!args.empty())
+        throw UsageError("list takes no arguments");
+    const auto found = FindComponents(AudioComponentDescription{});
+    if (found.empty())
+    {
+        std::puts("no components found (AU_COMPONENT_PATH or the component folders)");
+        return 0;
+    }
+    std::vector<std::vector<std::string>> rows{{"type", "subtype", "manu", "name", "version", "bundle"}};
+    for (const auto& c : found)
+        rows.push_back({FourCCText(c.description.componentType), FourCCText(c.description.componentSubType),
+                        FourCCText(c.description.componentManufacturer), c.name, VersionText(c.version),
+                        c.bundlePath});
+    PrintTable(rows);
+    return 0;
+}
+
+int RunInfo(const std::vector<std::string>& args)
+{
+    std::optional<AudioComponentDescription> codes;
+    if (args.size() == 3)
+        codes = ParseCodes(args[0], args[1], args[2]);
+    else if (!args.empty())
+        throw UsageError("info takes no arguments or TYPE SUBTYPE MANU");
+    Unit unit(ChooseComponent(codes));
+    const ComponentEntry& e = unit.entry();
+
+    std::printf("%s  (%s, version %s)\n", e.name.c_str(), CodesText(e.description).c_str(),
+                VersionText(e.version).c_str());
+    if (!e.bundlePath.empty())
+        std::printf("bundle: %s\n", e.bundlePath.c_str());
+    std::vector<std::string> configs;
+    for (const AUChannelInfo& c : unit.ChannelInfos())
+        configs.push_back(std::to_string(c.inChannels) + " in, " + std::to_string(c.outChannels) + " out");
+    std::printf("channel configurations: %s\n", configs.empty() ? "not given" : Join(configs, "; ").c_str());
+    std::printf("buses: %u input, %u output\n", unit.BusCount(kAudioUnitScope_Input),
+                unit.BusCount(kAudioUnitScope_Output));
+    const auto latency = unit.GetValue<Float64>(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
+    const auto tail = unit.GetValue<Float64>(kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0);
+    std::printf("latency: %s\n", latency ? (NumberText(*latency) + " s").c_str() : "not given");
+    std::printf("tail time: %s\n", tail ? (NumberText(*tail) + " s").c_str() : "not given");
+
+    const auto params = unit.Parameters();
+    std::printf("parameters: %zu\n", params.size());
+    if (params.empty())
+        return 0;
+    std::vector<std::vector<std::string>> rows{
+        {"id", "name", "min", "max", "default", "unit", "flags", "clump", "values"}};
+    for (const auto& p : params)
+    {
+        std::string values = Join(p.valueStrings, " | ");
+        if (values.empty())
+        {
+            const std::string shown = unit.StringFromValue(p.id, p.info.defaultValue);
+            if (!shown.empty())
+                values = "default shows as \"" + shown + "\"";
+        }
+        rows.push_back({std::to_string(p.id), p.name, NumberText(p.info.minValue),
+                        NumberText(p.info.maxValue), NumberText(p.info.defaultValue), UnitText(p),
+                        FlagsText(p.info.flags), p.clumpName.empty() ? "-" : p.clumpName, values});
+    }
+    PrintTable(rows);
+    return 0;
+}
+
+int RunRender(const std::vector<std::string>& args)
+{
+    const RenderArgs r = ParseRenderArgs(args);
+
+    StereoInput input(r.files[0]);
+    CfRef<CFPropertyListRef> state;
+    if (!r.statePath.empty())
+        state = ReadPresetFile(r.statePath);
+
+    Unit unit(ChooseComponent(r.codes));
+    const UInt32 outputBuses = unit.BusCount(kAudioUnitScope_Output);
+    const bool secondBus = !r.oneBus && outputBuses >= 2;
+    if (r.files.size() == 3 && !secondBus)
+        throw Failure(unit.entry().name + " has one output bus; OUT2 cannot be written");
+
+    RenderSetup setup;
+    setup.blockFrames = r.block;
+    setup.pullSecondBus = secondBus;
+    Renderer renderer(unit, input.sampleRate(), setup);
+
+    if (state.get() != nullptr)
+    {
+        const CFPropertyListRef value = state.get();
+        const OSStatus status = AudioUnitSetProperty(unit.get(), kAudioUnitProperty_ClassInfo,
+                                                     kAudioUnitScope_Global, 0, &value, sizeof value);
+        if (status != noErr)
+            throw Failure(unit.entry().name + " refused the state in " + r.statePath + ": " +
+                          StatusText(status));
+    }
+    const auto params = unit.Parameters();
+    for (const auto& setting : r.settings)
+        ApplySetting(unit, params, setting);
+    if (r.bypass)
+    {
+        const UInt32 on = 1;
+        unit.Set(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, &on, sizeof on, "bypass");
+    }
+
+    // Every output is opened (as a temporary file) before the render, so an unwritable one fails early.
+    const SampleFormat format = r.pcm24 ? SampleFormat::Pcm24 : SampleFormat::Float32;
+    StereoOutput out1(r.files[1], input.sampleRate(), format);
+    std::unique_ptr<StereoOutput> out2;
+    if (r.files.size() == 3)
+        out2 = std::make_unique<StereoOutput>(r.files[2], input.sampleRate(), format);
+    std::unique_ptr<SafeFile> stateFile;
+    if (!r.saveStatePath.empty())
+        stateFile = std::make_unique<SafeFile>(r.saveStatePath);
+
+    unit.Initialize();
+    renderer.Run(input, out1, out2.get());
+
+    std::string stateXml;
+    if (stateFile)
+    {
+        CFPropertyListRef saved = nullptr;
+        UInt32 size = sizeof saved;
+        const OSStatus status = AudioUnitGetProperty(unit.get(), kAudioUnitProperty_ClassInfo,
+                                                     kAudioUnitScope_Global, 0, &saved, &size);
+        if (status != noErr || saved == nullptr)
+            throw Failure(unit.entry().name + " gave no state: " + StatusText(status));
+        CfRef<CFPropertyListRef> owned(saved);
+        stateXml = PresetToXml(owned.get());
+    }
+    unit.Uninitialize();
+
+    if (stateFile)
+        WriteAll(*stateFile, stateXml);
+    out1.Commit();
+    if (out2)
+        out2->Commit();
+    if (stateFile)
+        stateFile->Commit();
+    return 0;
+}
+
+} // namespace auhost

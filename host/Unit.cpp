@@ -1,0 +1,213 @@
+#include "Unit.h"
+
+#include "CfUtil.h"
+#include "Failure.h"
+#include "StatusText.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace auhost
+{
+namespace
+{
+
+void Check(OSStatus status, const std::string& what)
+{
+    if (status != noErr)
+        throw Failure(what + " failed: " + StatusText(status));
+}
+
+std::string ComponentBundlePath(AudioComponent component)
+{
+    (void)component;
+    return {};
+}
+
+} // namespace
+
+std::vector<ComponentEntry> FindComponents(const AudioComponentDescription& filter)
+{
+    std::vector<ComponentEntry> found;
+    for (AudioComponent c = AudioComponentFindNext(nullptr, &filter); c != nullptr;
+         c = AudioComponentFindNext(c, &filter))
+    {
+        ComponentEntry entry;
+        entry.component = c;
+        AudioComponentGetDescription(c, &entry.description);
+        CfRef<CFStringRef> name;
+        if (AudioComponentCopyName(c, name.out()) == noErr)
+            entry.name = ToStdString(name.get());
+        AudioComponentGetVersion(c, &entry.version);
+        entry.bundlePath = ComponentBundlePath(c);
+        found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+Unit::Unit(const ComponentEntry& entry) : mEntry(entry)
+{
+    Check(AudioComponentInstanceNew(entry.component, &mUnit), "opening " + entry.name);
+}
+
+Unit::~Unit()
+{
+    Uninitialize();
+    if (mUnit != nullptr)
+        AudioComponentInstanceDispose(mUnit);
+}
+
+OSStatus Unit::TryGet(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data,
+                      UInt32 size) const
+{
+    UInt32 ioSize = size;
+    return AudioUnitGetProperty(mUnit, id, scope, element, data, &ioSize);
+}
+
+void Unit::Set(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, const void* data,
+               UInt32 size, const char* what)
+{
+    Check(AudioUnitSetProperty(mUnit, id, scope, element, data, size), std::string("setting ") + what);
+}
+
+UInt32 Unit::BusCount(AudioUnitScope scope) const
+{
+    return GetValue<UInt32>(kAudioUnitProperty_ElementCount, scope, 0).value_or(0);
+}
+
+std::vector<AUChannelInfo> Unit::ChannelInfos() const
+{
+    UInt32 size = 0;
+    Boolean writable = false;
+    if (AudioUnitGetPropertyInfo(mUnit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
+                                 &size, &writable) != noErr)
+        return {};
+    std::vector<AUChannelInfo> infos(size / sizeof(AUChannelInfo));
+    UInt32 ioSize = static_cast<UInt32>(infos.size() * sizeof(AUChannelInfo));
+    if (infos.empty() || AudioUnitGetProperty(mUnit, kAudioUnitProperty_SupportedNumChannels,
+                                              kAudioUnitScope_Global, 0, infos.data(), &ioSize) != noErr)
+        return {};
+    infos.resize(ioSize / sizeof(AUChannelInfo));
+    return infos;
+}
+
+std::vector<ParameterDescription> Unit::Parameters() const
+{
+    UInt32 size = 0;
+    Boolean writable = false;
+    if (AudioUnitGetPropertyInfo(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size,
+                                 &writable) != noErr)
+        return {};
+    std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
+    UInt32 ioSize = static_cast<UInt32>(ids.size() * sizeof(AudioUnitParameterID));
+    if (!ids.empty())
+        Check(AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0,
+                                   ids.data(), &ioSize),
+              "reading the parameter list");
+    ids.resize(ioSize / sizeof(AudioUnitParameterID));
+
+    std::vector<ParameterDescription> params;
+    for (const AudioUnitParameterID id : ids)
+    {
+        ParameterDescription p;
+        p.id = id;
+        Check(TryGet(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, id, &p.info, sizeof p.info),
+              "reading parameter " + std::to_string(id));
+        if ((p.info.flags & kAudioUnitParameterFlag_HasCFNameString) && p.info.cfNameString != nullptr)
+        {
+            p.name = ToStdString(p.info.cfNameString);
+            if (p.info.flags & kAudioUnitParameterFlag_CFNameRelease)
+                CFRelease(p.info.cfNameString);
+        }
+        else
+        {
+            p.name.assign(p.info.name, strnlen(p.info.name, sizeof p.info.name));
+        }
+        p.info.cfNameString = nullptr;
+        if (p.info.unit == kAudioUnitParameterUnit_CustomUnit && p.info.unitName != nullptr)
+            p.unitName = ToStdString(p.info.unitName);
+        if (p.info.flags & kAudioUnitParameterFlag_HasClump)
+        {
+            AudioUnitParameterNameInfo clump{};
+            clump.inID = p.info.clumpID;
+            clump.inDesiredLength = 0x7fffffff;
+            if (TryGet(kAudioUnitProperty_ParameterClumpName, kAudioUnitScope_Global, 0, &clump,
+                       sizeof clump) == noErr &&
+                clump.outName != nullptr)
+            {
+                p.clumpName = ToStdString(clump.outName);
+                CFRelease(clump.outName);
+            }
+        }
+        if (p.info.flags & kAudioUnitParameterFlag_ValuesHaveStrings)
+        {
+            CFArrayRef strings = nullptr;
+            if (TryGet(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, &strings,
+                       sizeof strings) == noErr &&
+                strings != nullptr)
+            {
+                for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
+                    p.valueStrings.push_back(
+                        ToStdString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
+                CFRelease(strings);
+            }
+        }
+        params.push_back(std::move(p));
+    }
+    return params;
+}
+
+AudioUnitParameterValue Unit::ValueFromString(AudioUnitParameterID id, const std::string& text) const
+{
+    CfRef<CFStringRef> string = MakeCfString(text);
+    AudioUnitParameterValueFromString request{};
+    request.inParamID = id;
+    request.inString = string.get();
+    Check(TryGet(kAudioUnitProperty_ParameterValueFromString, kAudioUnitScope_Global, 0, &request,
+                 sizeof request),
+          "converting '" + text + "'");
+    return request.outValue;
+}
+
+std::string Unit::StringFromValue(AudioUnitParameterID id, AudioUnitParameterValue value) const
+{
+    AudioUnitParameterStringFromValue request{};
+    request.inParamID = id;
+    request.inValue = &value;
+    if (TryGet(kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0, &request,
+               sizeof request) != noErr ||
+        request.outString == nullptr)
+        return {};
+    std::string text = ToStdString(request.outString);
+    CFRelease(request.outString);
+    return text;
+}
+
+AudioUnitParameterValue Unit::GetParameter(AudioUnitParameterID id) const
+{
+    AudioUnitParameterValue value = 0;
+    Check(AudioUnitGetParameter(mUnit, id, kAudioUnitScope_Global, 0, &value),
+          "reading parameter " + std::to_string(id));
+    return value;
+}
+
+void Unit::SetParameter(AudioUnitParameterID id, AudioUnitParameterValue value)
+{
+    Check(AudioUnitSetParameter(mUnit, id, kAudioUnitScope_Global, 0, value, 0),
+          "setting parameter " + std::to_string(id));
+}
+
+void Unit::Initialize()
+{
+    Check(AudioUnitInitialize(mUnit), "initialising " + mEntry.name);
+    mInitialized = true;
+}
+
+void Unit::Uninitialize()
+{
+    if (mInitialized)
+        AudioUnitUninitialize(mUnit);
+    mInitialized = false;
+}
+
+} // namespace auhost
