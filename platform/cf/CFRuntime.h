@@ -1,0 +1,76 @@
+// The object model behind every CoreFoundation reference: a type ID and an atomic reference count.
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <atomic>
+#include <string>
+
+namespace quarnel::cf
+{
+enum TypeID : CFTypeID
+{
+    kNotATypeID = 0,
+    kStringTypeID = 1,
+    kNumberTypeID,
+    kDataTypeID,
+    kArrayTypeID,
+    kDictionaryTypeID,
+    kURLTypeID,
+    kBundleTypeID,
+};
+
+struct Object
+{
+    explicit Object(CFTypeID id) : typeID(id) {}
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    virtual bool Equals(const Object& other) const { return this == &other; }
+    virtual CFHashCode Hash() const { return reinterpret_cast<CFHashCode>(this); }
+
+    const CFTypeID typeID;
+    std::atomic<CFIndex> retainCount{1};
+    // Constants and registry-held objects live for the whole process.
+    bool immortal = false;
+};
+
+inline const Object* AsObject(CFTypeRef cf)
+{
+    return static_cast<const Object*>(cf);
+}
+inline Object* AsMutableObject(CFTypeRef cf)
+{
+    return const_cast<Object*>(static_cast<const Object*>(cf));
+}
+
+// The object as T when it has T's type ID, else null.
+template <typename T> T* Cast(CFTypeRef cf)
+{
+    if (cf == nullptr || AsObject(cf)->typeID != T::kTypeID)
+        return nullptr;
+    return static_cast<T*>(AsMutableObject(cf));
+}
+
+CFHashCode HashBytes(const void* data, std::size_t size);
+
+// A new string from UTF-8 that is already known to be valid.
+CFStringRef MakeString(std::string utf8);
+// The string's UTF-8 text; empty for null or a non-string.
+const std::string& StringText(CFStringRef string);
+} // namespace quarnel::cf
+
+struct __CFString : quarnel::cf::Object
+{
+    static constexpr CFTypeID kTypeID = quarnel::cf::kStringTypeID;
+    __CFString(std::string text, CFIndex utf16Length)
+        : Object(kTypeID), utf8(std::move(text)), length(utf16Length)
+    {
+    }
+    bool Equals(const Object& other) const override;
+    CFHashCode Hash() const override;
+
+    const std::string utf8;
+    const CFIndex length; // UTF-16 code units
+};
