@@ -106,8 +106,13 @@ std::string FlagsText(UInt32 flags)
     };
     std::string text;
     for (const auto& [bit, name] : kFlags)
-        if (flags & bit)
-            text += (text.empty() ? "" : ",") + std::string(name);
+    {
+        if (!(flags & bit))
+            continue;
+        if (!text.empty())
+            text += ',';
+        text += name;
+    }
     return text;
 }
 
@@ -115,7 +120,11 @@ std::string Join(const std::vector<std::string>& items, const char* separator)
 {
     std::string text;
     for (size_t i = 0; i < items.size(); ++i)
-        text += (i ? separator : "") + items[i];
+    {
+        if (i > 0)
+            text += separator;
+        text += items[i];
+    }
     return text;
 }
 
