@@ -11,6 +11,17 @@ IEditorDelegate::IEditorDelegate(int nParams)
 
 IEditorDelegate::~IEditorDelegate() = default;
 
+// Out of line, so that callers holding a known index are not warned about the null branch.
+IParam* IEditorDelegate::GetParam(int paramIdx)
+{
+    return ValidParamIdx(paramIdx) ? mParams[static_cast<std::size_t>(paramIdx)].get() : nullptr;
+}
+
+const IParam* IEditorDelegate::GetParam(int paramIdx) const
+{
+    return ValidParamIdx(paramIdx) ? mParams[static_cast<std::size_t>(paramIdx)].get() : nullptr;
+}
+
 void* IEditorDelegate::OpenWindow(void*)
 {
     return nullptr;

@@ -19,14 +19,8 @@ public:
     IEditorDelegate& operator=(const IEditorDelegate&) = delete;
 
     // Null for an index outside 0..NParams()-1.
-    IParam* GetParam(int paramIdx)
-    {
-        return ValidParamIdx(paramIdx) ? mParams[static_cast<std::size_t>(paramIdx)].get() : nullptr;
-    }
-    const IParam* GetParam(int paramIdx) const
-    {
-        return ValidParamIdx(paramIdx) ? mParams[static_cast<std::size_t>(paramIdx)].get() : nullptr;
-    }
+    IParam* GetParam(int paramIdx);
+    const IParam* GetParam(int paramIdx) const;
     bool ValidParamIdx(int paramIdx) const { return paramIdx >= 0 && paramIdx < NParams(); }
     int NParams() const { return static_cast<int>(mParams.size()); }
 
