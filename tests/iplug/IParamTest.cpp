@@ -255,3 +255,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, IParamStringToValue,
                                            StringCase{"-4", 0.0}, StringCase{"junk", 0.0},
                                            StringCase{"", 0.0}));
 } // namespace
+
+namespace
+{
+TEST(IParamDisplayOrder, SetPrecisionOverridesTheStepDerivedOne)
+{
+    IParam param;
+    param.InitDouble("p", 0.0, -10.0, 10.0, 1.0);
+    WDL_String text;
+    param.SetDisplayPrecision(2);
+    param.GetDisplay(1.005, false, text);
+    EXPECT_STREQ(text.Get(), "1.00"); // 1.005 is just below in binary
+    param.SetDisplayPrecision(-2);
+    EXPECT_EQ(param.GetDisplayPrecision(), 0);
+    param.GetDisplay(-2.5, false, text);
+    EXPECT_STREQ(text.Get(), "-3");
+}
+} // namespace

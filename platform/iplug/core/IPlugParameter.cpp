@@ -100,7 +100,7 @@ void IParam::SetDisplayText(double value, const char* text)
 
 void IParam::SetDisplayPrecision(int precision)
 {
-    mDisplayPrecision = std::clamp(precision, 0, kMaxDisplayPrecision);
+    mDisplayPrecision = std::max(precision, 0);
 }
 
 void IParam::Set(double value)
