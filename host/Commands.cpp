@@ -162,7 +162,8 @@ void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, c
     {
         std::vector<std::string> names;
         for (const auto& p : params)
-            names.push_back(p.name);
+            if (!p.name.empty())
+                names.push_back(p.name);
         throw Failure("unknown parameter '" + name + "'; " + unit.entry().name +
                       (names.empty() ? " has none" : " has " + Join(names, ", ")));
     }
@@ -333,6 +334,11 @@ int RunInfo(const std::vector<std::string>& args)
         {"id", "name", "min", "max", "default", "unit", "flags", "clump", "values"}};
     for (const auto& p : params)
     {
+        if (p.infoStatus != noErr)
+        {
+            rows.push_back({std::to_string(p.id), "(no information: " + StatusText(p.infoStatus) + ")"});
+            continue;
+        }
         std::string values = Join(p.valueStrings, " | ");
         if (values.empty())
         {
@@ -377,7 +383,7 @@ int RunRender(const std::vector<std::string>& args)
             throw Failure(unit.entry().name + " refused the state in " + r.statePath + ": " +
                           StatusText(status));
     }
-    const auto params = unit.Parameters();
+    const auto params = r.settings.empty() ? std::vector<ParameterDescription>{} : unit.Parameters();
     for (const auto& setting : r.settings)
         ApplySetting(unit, params, setting);
     if (r.bypass)

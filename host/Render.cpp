@@ -98,21 +98,44 @@ private:
     std::chrono::steady_clock::time_point mLast{};
 };
 
+bool SameFormat(const AudioStreamBasicDescription& a, const AudioStreamBasicDescription& b)
+{
+    return a.mSampleRate == b.mSampleRate && a.mFormatID == b.mFormatID && a.mFormatFlags == b.mFormatFlags &&
+           a.mBytesPerFrame == b.mBytesPerFrame && a.mChannelsPerFrame == b.mChannelsPerFrame &&
+           a.mBitsPerChannel == b.mBitsPerChannel;
+}
+
+// Sets the format; a unit that refuses it still serves when its own format is already that one.
+void SetFormat(Unit& unit, AudioUnitScope scope, AudioUnitElement element,
+               const AudioStreamBasicDescription& format, const char* where)
+{
+    const OSStatus status = AudioUnitSetProperty(unit.get(), kAudioUnitProperty_StreamFormat, scope, element,
+                                                 &format, sizeof format);
+    if (status == noErr)
+        return;
+    const auto current =
+        unit.GetValue<AudioStreamBasicDescription>(kAudioUnitProperty_StreamFormat, scope, element);
+    if (current && SameFormat(*current, format))
+        return;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", format.mSampleRate);
+    throw Failure(unit.entry().name + " does not take stereo 32-bit float at " + rate + " Hz on " + where +
+                  ": " + StatusText(status));
+}
+
 } // namespace
 
 Renderer::Renderer(Unit& unit, double sampleRate, const RenderSetup& setup) : mUnit(unit), mSetup(setup)
 {
     const AudioStreamBasicDescription format = FloatFormat(sampleRate);
-    mUnit.Set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &format, sizeof format,
-              "the input stream format");
-    mUnit.Set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format, sizeof format,
-              "the stream format of output bus 1");
+    SetFormat(mUnit, kAudioUnitScope_Input, 0, format, "its input");
+    SetFormat(mUnit, kAudioUnitScope_Output, 0, format, "output bus 1");
     if (mSetup.pullSecondBus)
-        mUnit.Set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 1, &format, sizeof format,
-                  "the stream format of output bus 2");
+        SetFormat(mUnit, kAudioUnitScope_Output, 1, format, "output bus 2");
+    // The rate also travels in the stream formats; a unit without the property has taken it from them.
     const Float64 rate = sampleRate;
-    mUnit.Set(kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0, &rate, sizeof rate,
-              "the sample rate");
+    AudioUnitSetProperty(mUnit.get(), kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0, &rate,
+                         sizeof rate);
     const UInt32 maxFrames = mSetup.blockFrames;
     mUnit.Set(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &maxFrames,
               sizeof maxFrames, "the block size");

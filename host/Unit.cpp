@@ -72,7 +72,8 @@ void Unit::Set(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement el
 
 UInt32 Unit::BusCount(AudioUnitScope scope) const
 {
-    return GetValue<UInt32>(kAudioUnitProperty_ElementCount, scope, 0).value_or(0);
+    // A unit that does not say has one bus each way.
+    return GetValue<UInt32>(kAudioUnitProperty_ElementCount, scope, 0).value_or(1);
 }
 
 std::vector<AUChannelInfo> Unit::ChannelInfos() const
@@ -111,8 +112,14 @@ std::vector<ParameterDescription> Unit::Parameters() const
     {
         ParameterDescription p;
         p.id = id;
-        Check(TryGet(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, id, &p.info, sizeof p.info),
-              "reading parameter " + std::to_string(id));
+        p.infoStatus =
+            TryGet(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, id, &p.info, sizeof p.info);
+        if (p.infoStatus != noErr)
+        {
+            p.info = AudioUnitParameterInfo{};
+            params.push_back(std::move(p));
+            continue;
+        }
         if ((p.info.flags & kAudioUnitParameterFlag_HasCFNameString) && p.info.cfNameString != nullptr)
         {
             p.name = ToStdString(p.info.cfNameString);

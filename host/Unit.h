@@ -27,6 +27,8 @@ std::vector<ComponentEntry> FindComponents(const AudioComponentDescription& filt
 struct ParameterDescription
 {
     AudioUnitParameterID id = 0;
+    OSStatus infoStatus =
+        noErr; // the unit's answer to the information request; the rest is empty unless noErr
     AudioUnitParameterInfo info{};
     std::string name;
     std::string unitName;                  // the custom unit's name, or ""

@@ -1,0 +1,298 @@
+// auhost as a host, end to end: discovery, the render loop and its files, and every bad input that the
+// host itself must catch. Runs against the stereo test-gain component (aufx tGan Qtst: gain 1, 44.1 kHz
+// only, one bus each way, no state) and, for the bad inputs, against Quarnel when it is built.
+#include "E2eSupport.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e
+{
+namespace
+{
+
+const std::string kGain = GAIN_COMPONENT_DIR;
+const std::string kQuarnel = QUARNEL_COMPONENT_DIR;
+const std::vector<std::string> kGainUnit = {"--unit", "aufx", "tGan", "Qtst"};
+
+bool GainBuilt()
+{
+    return !kGain.empty() && Exists(kGain + "/TestGain.component/Contents/MacOS/TestGain");
+}
+
+class GainHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GainBuilt())
+            GTEST_SKIP() << "the test component is not built (expected under '" << kGain << "')";
+    }
+    RunResult Render(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "render");
+        args.insert(args.end(), kGainUnit.begin(), kGainUnit.end());
+        return RunAuhost(args, kGain);
+    }
+    TempDir dir;
+};
+
+TEST_F(GainHost, ListShowsTheDiscoveredComponent)
+{
+    const RunResult r = RunAuhost({"list"}, kGain);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("aufx  tGan     Qtst  Quarnel Tests: TestGain  1.0.2"), std::string::npos) << r.out;
+}
+
+TEST_F(GainHost, ListWithoutComponentsSaysSo)
+{
+    const RunResult r = RunAuhost({"list"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("no components found"), std::string::npos) << r.out;
+}
+
+TEST_F(GainHost, InfoDescribesTheUnit)
+{
+    const RunResult r = RunAuhost({"info", "aufx", "tGan", "Qtst"}, kGain);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text : {"Quarnel Tests: TestGain  (aufx tGan Qtst, version 1.0.2)",
+                             "buses: 1 input, 1 output", "parameters: 1"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << " in\n" << r.out;
+}
+
+// The gain unit passes its input unchanged: the render loop loses, repeats and reorders nothing, for
+// blocks that do and do not divide the file, in every channel.
+class GainBlocks : public GainHost, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(GainBlocks, RenderPassesEveryFrameOnce)
+{
+    const Sound in = MakeTestSignal(44100, 5003);
+    WriteSound(dir / "in.wav", in);
+    const RunResult r = Render({dir / "in.wav", dir / "out.wav", "--block", GetParam()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    const Sound out = ReadSound(dir / "out.wav");
+    EXPECT_EQ(out.rate, 44100);
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(out.samples, in.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, GainBlocks, ::testing::Values("512", "1", "1000", "8192"));
+
+// Any stereo file libsndfile reads is taken at its own rate; the output is float WAV, or 24-bit with --pcm24.
+TEST_F(GainHost, ReadsOtherFormatsAndWritesPcm24)
+{
+    Sound in = MakeTestSignal(44100, 3000);
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                             SF_FORMAT_AIFF | SF_FORMAT_PCM_24})
+    {
+        SCOPED_TRACE(format);
+        in.format = format;
+        WriteSound(dir / "in.snd", in);
+        const Sound decoded = ReadSound(dir / "in.snd"); // as libsndfile hands it to any reader
+        ASSERT_EQ(Render({dir / "in.snd", dir / "out.wav"}).exitCode, 0);
+        EXPECT_EQ(ReadSound(dir / "out.wav").samples, decoded.samples);
+        ASSERT_EQ(Render({dir / "in.snd", dir / "out24.wav", "--pcm24"}).exitCode, 0);
+        const Sound out24 = ReadSound(dir / "out24.wav");
+        EXPECT_EQ(out24.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+        EXPECT_EQ(out24.samples, decoded.samples); // 16 and 24 bits fit in 24 bits exactly
+    }
+}
+
+TEST_F(GainHost, OutputGetsTheUsualPermissions)
+{
+    WriteSound(dir / "in.wav", MakeTestSignal(44100, 100));
+    const mode_t old = umask(022);
+    const RunResult r = Render({dir / "in.wav", dir / "out.wav"});
+    umask(old);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat((dir / "out.wav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(GainHost, ProgressBarOnlyOnATerminal)
+{
+    WriteSound(dir / "in.wav", MakeTestSignal(44100, 44100));
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        // stdout stays off the terminal; only stderr is one.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        setenv("AU_COMPONENT_PATH", kGain.c_str(), 1);
+        execl(AUHOST_EXE, AUHOST_EXE, "render", (dir / "in.wav").c_str(), (dir / "out.wav").c_str(), "--unit",
+              "aufx", "tGan", "Qtst", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    EXPECT_NE(seen.find("rendering ["), std::string::npos) << seen;
+    EXPECT_NE(seen.find("100%"), std::string::npos) << seen;
+    // The render without a terminal is checked to leave stderr empty in RenderPassesEveryFrameOnce.
+}
+
+TEST_F(GainHost, UsageErrorsExitTwo)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"render", "in.wav"},
+                                                 {"render", "a", "b", "--block", "0"},
+                                                 {"render", "a", "b", "c", "--one-bus"},
+                                                 {"render", "a", "b", "--frobnicate"},
+                                                 {"bogus"},
+                                                 {"info", "aufx", "toolong", "Qtst"}})
+    {
+        const RunResult r = RunAuhost(args, kGain);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    }
+}
+
+// Bad input: one clear line on stderr, a non-zero exit, and no file written or changed. Each case runs
+// against every unit that is built; "@name" stands for a file in the scratch folder.
+struct BadCase
+{
+    const char* name;
+    std::vector<std::string> args; // after "render"
+    const char* message;
+};
+
+struct UnitUnderTest
+{
+    const char* name;
+    std::string components;
+    std::vector<std::string> codes;
+    std::string binary;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+void PrintTo(const UnitUnderTest& u, std::ostream* os)
+{
+    *os << u.name;
+}
+
+std::vector<UnitUnderTest> Units()
+{
+    return {{"TestGain", kGain, kGainUnit, "/TestGain.component/Contents/MacOS/TestGain"},
+            {"Quarnel",
+             kQuarnel,
+             {"--unit", "aufx", "Qk7n", "Vmra"},
+             "/Quarnel.component/Contents/MacOS/Quarnel"}};
+}
+
+class BadInput : public ::testing::TestWithParam<std::tuple<UnitUnderTest, BadCase>>
+{
+};
+
+TEST_P(BadInput, OneMessageNonZeroExitNothingWritten)
+{
+    const auto& [unit, c] = GetParam();
+    if (unit.components.empty() || !Exists(unit.components + unit.binary))
+        GTEST_SKIP() << unit.name << " is not built (expected under '" << unit.components << "')";
+    TempDir dir;
+    const int rate = std::string(unit.name) == "TestGain" ? 44100 : 48000;
+    WriteSound(dir / "in.wav", MakeTestSignal(rate, 2000));
+    WriteSound(dir / "mono.wav", MakeTestSignal(rate, 2000, 1));
+    WriteSound(dir / "six.wav", MakeTestSignal(rate, 2000, 6));
+    WriteFile(dir / "garbage.wav", "RIFF this is not a sound file");
+    WriteFile(dir / "garbage.aupreset", "<?xml version=\"1.0\"?><plist><dict><key>data</key>");
+    WriteFile(dir / "array.aupreset", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
+    WriteFile(dir / "out1.wav", "keep");
+    mkdir((dir / "folder").c_str(), 0755);
+    const std::vector<std::string> before = dir.Names();
+
+    std::vector<std::string> args = {"render"};
+    for (const auto& a : c.args)
+        args.push_back(a.rfind("@", 0) == 0 ? dir / a.substr(1) : a);
+    args.insert(args.end(), unit.codes.begin(), unit.codes.end());
+    const RunResult r = RunAuhost(args, unit.components);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("auhost: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out1.wav"), "keep");
+    EXPECT_EQ(dir.Names(), before) << "no output or temporary file is left";
+}
+
+const BadCase kBadCases[] = {
+    {"MissingInput", {"@nothing.wav", "@out1.wav"}, "cannot read "},
+    {"UnreadableInput", {"@garbage.wav", "@out1.wav"}, "cannot read "},
+    {"FolderAsInput", {"@folder", "@out1.wav"}, "cannot read "},
+    {"MonoInput", {"@mono.wav", "@out1.wav"}, "mono.wav has 1 channel; auhost needs a stereo input"},
+    {"MultichannelInput", {"@six.wav", "@out1.wav"}, "six.wav has 6 channels; auhost needs a stereo input"},
+    {"UnknownParameter", {"@in.wav", "@out1.wav", "--set", "Volume=3"}, "unknown parameter 'Volume'"},
+    {"MalformedPreset",
+     {"@in.wav", "@out1.wav", "--state", "@garbage.aupreset"},
+     "garbage.aupreset is not a property list"},
+    {"PresetNotADictionary",
+     {"@in.wav", "@out1.wav", "--state", "@array.aupreset"},
+     "its top level is not a dictionary"},
+    {"MissingPreset", {"@in.wav", "@out1.wav", "--state", "@none.aupreset"}, "cannot read "},
+    {"OutputInMissingFolder", {"@in.wav", "@nowhere/out.wav"}, "cannot write "},
+    {"OutputIsAFolder", {"@in.wav", "@folder"}, "it is a folder"},
+    {"StateInMissingFolder",
+     {"@in.wav", "@out1.wav", "--save-state", "@nowhere/s.aupreset"},
+     "cannot write "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, BadInput,
+                         ::testing::Combine(::testing::ValuesIn(Units()), ::testing::ValuesIn(kBadCases)),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
+                         });
+
+// Failures that belong to what the unit offers: nothing is written either.
+TEST_F(GainHost, UnitLimitsAreReportedAndNothingIsWritten)
+{
+    WriteSound(dir / "in48.wav", MakeTestSignal(48000, 1000));
+    WriteSound(dir / "in.wav", MakeTestSignal(44100, 1000));
+    const std::vector<std::string> before = dir.Names();
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{dir / "in48.wav", dir / "o1.wav"}, "does not take stereo 32-bit float at 48000 Hz on its input"},
+        {{dir / "in.wav", dir / "o1.wav", dir / "o2.wav"}, "has one output bus; OUT2 cannot be written"},
+        {{dir / "in.wav", dir / "o1.wav", "--save-state", dir / "s.aupreset"}, "gave no state"},
+    };
+    for (const auto& c : cases)
+    {
+        const RunResult r = Render(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(dir.Names(), before);
+    }
+}
+
+} // namespace
+} // namespace e2e
