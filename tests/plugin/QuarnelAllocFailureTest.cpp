@@ -38,6 +38,9 @@ void* operator new(std::size_t size)
     return p;
 }
 
+// The replacement pair above and below uses malloc and free; GCC does not see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     if (!p)
@@ -45,6 +48,7 @@ void operator delete(void* p) noexcept
     --gLive;
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 void operator delete(void* p, std::size_t) noexcept
 {

@@ -130,11 +130,14 @@ public:
     void SetToDefault() { Set(mDefault); }
     double GetNormalized() const { return ToNormalized(Value()); }
 
-    double ToNormalized(double value) const;   // clamped to 0..1
+    double ToNormalized(double value) const;        // clamped to 0..1
     double FromNormalized(double normalized) const; // stepped and clamped
-    double Constrain(double value) const;      // stepped when stepped, then clamped
+    double Constrain(double value) const;           // stepped when stepped, then clamped
 
-    double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
+    double GetDefault(bool normalized = false) const
+    {
+        return normalized ? ToNormalized(mDefault) : mDefault;
+    }
     double GetMin() const { return mMin; }
     double GetMax() const { return mMax; }
     double GetStep() const { return mStep; }
