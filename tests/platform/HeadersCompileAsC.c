@@ -1,0 +1,23 @@
+/* Every public header, compiled as C. */
+#include <AudioToolbox/AUComponent.h>
+#include <AudioToolbox/AudioComponent.h>
+#include <AudioToolbox/AudioToolbox.h>
+#include <AudioToolbox/AudioUnit.h>
+#include <AudioToolbox/AudioUnitProperties.h>
+#include <AudioUnit/AUComponent.h>
+#include <AudioUnit/AudioComponent.h>
+#include <AudioUnit/AudioUnit.h>
+#include <AudioUnit/AudioUnitProperties.h>
+#include <CarbonCore/Components.h>
+#include <CoreAudio/CoreAudioTypes.h>
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreServices/CoreServices.h>
+#include <MacTypes.h>
+#include <QuarnelPlatform/CFBundleRegistry.h>
+#include <QuarnelPlatform/ComponentEntry.h>
+
+/* Referenced by the C++ suite so this unit is linked in. */
+int QuarnelHeadersCompileAsC(void)
+{
+    return (int)sizeof(AudioUnitParameterInfo);
+}
