@@ -1,5 +1,6 @@
 #include "Unit.h"
 
+#include "BundleLookup.h"
 #include "CfUtil.h"
 #include "Failure.h"
 #include "StatusText.h"
@@ -18,12 +19,6 @@ void Check(OSStatus status, const std::string& what)
         throw Failure(what + " failed: " + StatusText(status));
 }
 
-std::string ComponentBundlePath(AudioComponent component)
-{
-    (void)component;
-    return {};
-}
-
 } // namespace
 
 std::vector<ComponentEntry> FindComponents(const AudioComponentDescription& filter)
@@ -39,7 +34,7 @@ std::vector<ComponentEntry> FindComponents(const AudioComponentDescription& filt
         if (AudioComponentCopyName(c, name.out()) == noErr)
             entry.name = ToStdString(name.get());
         AudioComponentGetVersion(c, &entry.version);
-        entry.bundlePath = ComponentBundlePath(c);
+        entry.bundlePath = FindBundlePath(entry.description);
         found.push_back(std::move(entry));
     }
     return found;

@@ -49,6 +49,7 @@ TEST_F(GainHost, ListShowsTheDiscoveredComponent)
     const RunResult r = RunAuhost({"list"}, kGain);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("aufx  tGan     Qtst  Quarnel Tests: TestGain  1.0.2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/TestGain.component\n"), std::string::npos) << "the bundle path\n" << r.out;
 }
 
 TEST_F(GainHost, ListWithoutComponentsSaysSo)

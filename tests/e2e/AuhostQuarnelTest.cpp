@@ -291,6 +291,7 @@ TEST_F(QuarnelFixture, ListShowsTheBundle)
     EXPECT_NE(r.out.find("Qk7n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Quarnel"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1.0.4"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/Quarnel.component\n"), std::string::npos) << r.out;
 }
 
 // Bad input that only a unit with value texts, ranges and a state of its own shows: one line on stderr,
