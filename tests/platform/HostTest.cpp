@@ -50,17 +50,17 @@ struct StereoBuffers
 {
     explicit StereoBuffers(bool ownData)
     {
-        list.mNumberBuffers = 2;
+        list->mNumberBuffers = 2;
         for (int c = 0; c < 2; ++c)
-            list.mBuffers[c] = {1, kFrames * sizeof(float), ownData ? samples[c].data() : nullptr};
+            list->mBuffers[c] = {1, kFrames * sizeof(float), ownData ? samples[c].data() : nullptr};
     }
-    ~StereoBuffers() { std::free(&list); }
+    ~StereoBuffers() { std::free(list); }
     StereoBuffers(const StereoBuffers&) = delete;
     StereoBuffers& operator=(const StereoBuffers&) = delete;
-    float At(int c, UInt32 i) const { return static_cast<const float*>(list.mBuffers[c].mData)[i]; }
+    float At(int c, UInt32 i) const { return static_cast<const float*>(list->mBuffers[c].mData)[i]; }
 
     // Allocated as the API expects: the header and one AudioBuffer per channel.
-    AudioBufferList& list = *static_cast<AudioBufferList*>(
+    AudioBufferList* list = static_cast<AudioBufferList*>(
         std::calloc(1, offsetof(AudioBufferList, mBuffers) + 2 * sizeof(AudioBuffer)));
     std::vector<float> samples[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
 };
@@ -95,7 +95,7 @@ protected:
         AudioTimeStamp stamp{};
         stamp.mFlags = kAudioTimeStampSampleTimeValid;
         AudioUnitRenderActionFlags flags = 0;
-        return AudioUnitRender(unit, &flags, &stamp, 0, frames, &buffers.list);
+        return AudioUnitRender(unit, &flags, &stamp, 0, frames, buffers.list);
     }
 
     AudioComponent component = nullptr;
@@ -216,8 +216,8 @@ TEST_F(Host, RendersThroughTheRenderCallbackWithHostAndUnitBuffers)
     {
         StereoBuffers buffers(hostBuffers);
         ASSERT_EQ(Render(buffers), noErr);
-        ASSERT_NE(buffers.list.mBuffers[0].mData, nullptr);
-        EXPECT_EQ(hostBuffers, buffers.list.mBuffers[0].mData == buffers.samples[0].data());
+        ASSERT_NE(buffers.list->mBuffers[0].mData, nullptr);
+        EXPECT_EQ(hostBuffers, buffers.list->mBuffers[0].mData == buffers.samples[0].data());
         for (UInt32 i = 0; i < kFrames; ++i)
         {
             EXPECT_EQ(buffers.At(0, i), 0.5f * static_cast<float>(i + 1));
