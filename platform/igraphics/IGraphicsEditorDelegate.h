@@ -14,6 +14,7 @@ class IGEditorDelegate : public IEditorDelegate
 {
 public:
     explicit IGEditorDelegate(int nParams);
+    // Closes an editor that is still open.
     ~IGEditorDelegate() override;
 
     // Makes the context through mMakeGraphicsFunc (applying the width, height and draw scale remembered
@@ -21,7 +22,14 @@ public:
     void* OpenWindow(void* pParent) override;
     // Remembers width, height and draw scale, closes the view and destroys the context.
     void CloseWindow() override;
+    // Moves the controls bound to the parameter to the value, without calling any action function.
+    // Main thread only, like everything that touches the editor.
     void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override;
+
+    // Called by the context while it opens its view: the layout function, once.
+    virtual void LayoutUI(IGraphics* pGraphics);
+    // Called by the context after the layout: every parameter's current value to its controls.
+    virtual void OnUIOpen();
 
     IGraphics* GetUI() { return mGraphics; }
 
