@@ -14,8 +14,8 @@ struct ParamSpec
     float step;
     float defaultValue;
     bool automatable;
-    bool toggle; // not read
-    bool hidden; // not read
+    bool toggle;            // not read
+    bool hidden;            // not read
     const char* group;      // group text of the parameter and of its controls
     const char* valueTexts; // texts of the values 0, 1, 2 ... joined by '|'; "" when none
 };

@@ -1,0 +1,100 @@
+// Downward expander gain per lane: T = max(1e-5, 10^(thr / 20)), q = env / T;
+// gain = q^(1/p3 - 1) below T, q^(1/p2 - 1) at or above it, capped at 1.9, and 1 below 1e-5.
+#pragma once
+
+#include "dsp/Lanes.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+// One lane of the curve as written: both powers formed, then selected.
+inline double expanderCurveLane(double env, double thr, double p2, double p3)
+{
+    const double a = 1.0 / p2 - 1.0;
+    const double b = 1.0 / p3 - 1.0;
+    double t = ::exp10(thr * 0.05);
+    t = 1e-5 > t ? 1e-5 : t;
+    const double q = (1.0 / t) * env;
+    const double below = std::pow(q, b);
+    const double above = std::pow(q, a);
+    const double s = env < t ? below : above;
+    const double c = s < 1.9 ? s : 1.9;
+    return env < 1e-5 ? 1.0 : c;
+}
+
+// What the curve derives from its control values alone, kept while they stay the same.
+struct ExpanderCurveCache
+{
+    int32_t valid;             // 0 until the first evaluation
+    StereoFrame threshold;     // thr the terms below belong to
+    StereoFrame ratioAbove;    // p2 the exponent above belongs to
+    StereoFrame ratioBelow;    // p3 the exponent below belongs to
+    StereoFrame floorLevel;    // T
+    StereoFrame inverse;       // 1 / T
+    StereoFrame exponentAbove; // 1 / p2 - 1
+    StereoFrame exponentBelow; // 1 / p3 - 1
+};
+
+inline bool sameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+inline void refreshThreshold(double thr, double& t, double& inverse)
+{
+    t = ::exp10(thr * 0.05);
+    t = 1e-5 > t ? 1e-5 : t;
+    inverse = 1.0 / t;
+}
+
+// The curve with its power of ten formed only when the threshold moved, a power of an exponent of
+// exactly 0 taken as 1, and a power only where the selection keeps it; values as expanderCurveLane.
+inline Lanes expanderCurve(ExpanderCurveCache& cache, Lanes env, Lanes thr, Lanes p2, Lanes p3)
+{
+    if (cache.valid == 0 || !sameBits(thr[0], cache.threshold.left) ||
+        !sameBits(thr[1], cache.threshold.right))
+    {
+        refreshThreshold(thr[0], cache.floorLevel.left, cache.inverse.left);
+        if (sameBits(thr[1], thr[0]))
+        {
+            cache.floorLevel.right = cache.floorLevel.left;
+            cache.inverse.right = cache.inverse.left;
+        }
+        else
+        {
+            refreshThreshold(thr[1], cache.floorLevel.right, cache.inverse.right);
+        }
+        store(cache.threshold, thr);
+    }
+    if (cache.valid == 0 || !sameBits(p2[0], cache.ratioAbove.left) ||
+        !sameBits(p2[1], cache.ratioAbove.right) || !sameBits(p3[0], cache.ratioBelow.left) ||
+        !sameBits(p3[1], cache.ratioBelow.right))
+    {
+        store(cache.exponentAbove, 1.0 / p2 - 1.0);
+        store(cache.exponentBelow, 1.0 / p3 - 1.0);
+        store(cache.ratioAbove, p2);
+        store(cache.ratioBelow, p3);
+    }
+    cache.valid = 1;
+
+    const Lanes t = load(cache.floorLevel);
+    const LaneMask quiet = env < 1e-5;
+    const LaneMask under = env < t;
+    const Lanes exponent = select(under, load(cache.exponentBelow), load(cache.exponentAbove));
+    Lanes s = splat(1.0);
+    const LaneMask needsPow = ~quiet & (exponent != 0.0);
+    if (anyLane(needsPow))
+    {
+        const Lanes q = load(cache.inverse) * env;
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            if (needsPow[lane] != 0)
+            {
+                s[lane] = std::pow(q[lane], exponent[lane]);
+            }
+        }
+    }
+    const Lanes c = select(s < 1.9, s, splat(1.9));
+    return select(quiet, splat(1.0), c);
+}

@@ -1,0 +1,46 @@
+// Loud part of "L&S": rectified input, stereo link, one follower, expander gain; loud = h * gain.
+#pragma once
+
+#include "dsp/AdaaRectifier.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/ExpanderCurve.h"
+#include "dsp/PolledValue.h"
+#include "dsp/SlewedValue.h"
+#include "dsp/StereoLink.h"
+
+struct GainStage
+{
+    SlewedValue threshold;    // dB, 5000 dB per second
+    SlewedValue ratioAbove;   // fixed 1.0, 2000 per second
+    SlewedValue ratioBelow;   // fixed 0.25, 2000 per second
+    ExpanderCurveCache curve; // terms of the curve derived from the three values
+};
+
+struct LevelSeparator
+{
+    AdaaRectifier rectifier;        // detector front end
+    PolledValue<float> stereoLink;  // Link, percent
+    EnvelopeFollower levelEnvelope; // release from Release
+    GainStage gainStage;
+};
+
+inline constexpr double kThresholdRate = 5000.0;
+inline constexpr double kRatioRate = 2000.0;
+
+// thr, then p2, then p3, then the curve on the envelope.
+inline Lanes tickGainStage(GainStage& stage, double sampleRate, Lanes env)
+{
+    const Lanes thr = tickSlewedValue<SlewConversion::None>(stage.threshold, sampleRate, kThresholdRate);
+    const Lanes p2 = tickSlewedValue<SlewConversion::None>(stage.ratioAbove, sampleRate, kRatioRate);
+    const Lanes p3 = tickSlewedValue<SlewConversion::None>(stage.ratioBelow, sampleRate, kRatioRate);
+    return expanderCurve(stage.curve, env, thr, p2, p3);
+}
+
+inline Lanes tickLevelSeparator(LevelSeparator& node, double sampleRate, Lanes h)
+{
+    const Lanes r = tickAdaaRectifier(node.rectifier, h);
+    const float link = tickPolledValue(node.stereoLink, sampleRate);
+    const Lanes r2 = stereoLinkMix(r, link);
+    const Lanes env = tickEnvelopeFollower(node.levelEnvelope, sampleRate, r2);
+    return h * tickGainStage(node.gainStage, sampleRate, env);
+}

@@ -1,0 +1,468 @@
+#include "dsp/Processor.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace
+{
+
+// The graph is evaluated over runs of frames, a few nodes per pass. Each node is still ticked once
+// per frame, in frame order, and sees only its own input stream and state, so the values are those
+// of one whole graph step per frame, while independent nodes and frames overlap.
+// Frames on which some node polls (or runs its first frame) go through the full ticks; the frames
+// between polls take the steady path, where every polled value is known for the whole run and only
+// the parts that the selection keeps are formed.
+constexpr int32_t kRunFrames = 64;
+
+struct Run
+{
+    Lanes h[kRunFrames];
+    Lanes low[kRunFrames];
+    Lanes high[kRunFrames];
+    Lanes sub0[kRunFrames];
+    Lanes sub1[kRunFrames];
+    Lanes envS[kRunFrames];
+    Lanes envA[kRunFrames];
+    Lanes env[kRunFrames];
+    Lanes sustain[kRunFrames];
+    Lanes loud[kRunFrames];
+};
+
+// Rectifies run.h for both separators into `rectified`. Rectifiers in the same state fed the same
+// frames give the same frames, so one computes and the other takes its state; they differ only if
+// written from outside, and then each computes its own.
+void runRectifiers(GraphState& g, Run& run, Lanes* rectified, Lanes* levelRectified, int32_t n)
+{
+    AdaaRectifier& rt = g.transientSeparator.rectifier;
+    AdaaRectifier& rl = g.levelSeparator.rectifier;
+    const bool shared = std::memcmp(&rt, &rl, sizeof(AdaaRectifier)) == 0;
+    runAdaaRectifier(rt, run.h, run.sub0, run.sub1, rectified, n);
+    if (shared)
+    {
+        std::memcpy(&rl, &rt, sizeof(AdaaRectifier));
+        if (levelRectified != rectified)
+        {
+            std::memcpy(levelRectified, rectified, sizeof(Lanes) * static_cast<size_t>(n));
+        }
+    }
+    else
+    {
+        Lanes scratch[2][kRunFrames];
+        runAdaaRectifier(rl, run.h, scratch[0], scratch[1], levelRectified, n);
+    }
+}
+
+inline Lanes centreOf(Lanes h, float widthPercent)
+{
+    return stereoLinkMix(h, widthPercent);
+}
+
+inline Lanes partA(int32_t mode, Lanes h, Lanes centre, Lanes low, Lanes sustain, Lanes loud)
+{
+    switch (mode & 3)
+    {
+    case 0:
+        return centre;
+    case 1:
+        return low;
+    case 2:
+        return h - sustain;
+    default:
+        return loud;
+    }
+}
+
+inline Lanes partB(int32_t mode, Lanes h, Lanes centre, Lanes high, Lanes sustain, Lanes loud)
+{
+    switch (mode & 3)
+    {
+    case 0:
+        return h - centre;
+    case 1:
+        return high;
+    case 2:
+        return sustain;
+    default:
+        return h - loud;
+    }
+}
+
+// Every node ticked with its polls, frame by frame.
+void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n)
+{
+    Run run;
+    Lanes centre[kRunFrames];
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes h = tickDcBlocker(g.inputDcBlocker, fs, load(in[i]));
+        run.h[i] = h;
+        centre[i] = centreOf(h, tickPolledValue(g.width, fs));
+        const CrossoverBands bands = tickCrossover(g.crossover, fs, h);
+        run.low[i] = bands.low;
+        run.high[i] = bands.high;
+    }
+    TransientSeparator& ts = g.transientSeparator;
+    LevelSeparator& ls = g.levelSeparator;
+    Lanes* const rectified = run.sub0;
+    runRectifiers(g, run, rectified, rectified, n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes r2 = stereoLinkMix(rectified[i], tickPolledValue(ts.stereoLink, fs));
+        const Lanes envS = tickEnvelopeFollower(ts.sustainEnvelope, fs, r2);
+        const Lanes envA = tickEnvelopeFollower(ts.attackEnvelope, fs, r2);
+        const Lanes gS =
+            tickSlewedValue<SlewConversion::DecibelsToGain>(ts.sensitivity, fs, kSensitivityRate);
+        run.sustain[i] = transientSustain(run.h[i], envS, envA, gS);
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes r2 = stereoLinkMix(rectified[i], tickPolledValue(ls.stereoLink, fs));
+        const Lanes env = tickEnvelopeFollower(ls.levelEnvelope, fs, r2);
+        run.loud[i] = run.h[i] * tickGainStage(ls.gainStage, fs, env);
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes h = run.h[i];
+        const Lanes a =
+            partA(tickPolledValue(g.modeA, fs), h, centre[i], run.low[i], run.sustain[i], run.loud[i]);
+        const Lanes b =
+            partB(tickPolledValue(g.modeB, fs), h, centre[i], run.high[i], run.sustain[i], run.loud[i]);
+        const int32_t fA = tickPolledValue(g.flipA, fs);
+        store(outA[i], tickDcBlocker(g.outputDcBlockerA, fs, (fA & 1) == 0 ? a : b));
+        const int32_t fB = tickPolledValue(g.flipB, fs);
+        store(outB[i], tickDcBlocker(g.outputDcBlockerB, fs, (fB & 1) == 0 ? b : a));
+    }
+}
+
+// Frames from now on in which no node polls or runs its first frame.
+int32_t steadyFrames(const GraphState& g)
+{
+    const TransientSeparator& ts = g.transientSeparator;
+    const LevelSeparator& ls = g.levelSeparator;
+    const GainStage& gs = ls.gainStage;
+    const int32_t frames[] = {
+        framesWithoutPoll(g.modeA.firstRun, g.modeA.countdown),
+        framesWithoutPoll(g.modeB.firstRun, g.modeB.countdown),
+        framesWithoutPoll(g.flipA.firstRun, g.flipA.countdown),
+        framesWithoutPoll(g.flipB.firstRun, g.flipB.countdown),
+        framesWithoutPoll(g.width.firstRun, g.width.countdown),
+        framesWithoutPoll(g.crossover.firstRun, g.crossover.countdown),
+        framesWithoutPoll(ts.stereoLink.firstRun, ts.stereoLink.countdown),
+        framesWithoutPoll(ts.sustainEnvelope.firstRun, ts.sustainEnvelope.countdown),
+        framesWithoutPoll(ts.attackEnvelope.firstRun, ts.attackEnvelope.countdown),
+        framesWithoutPoll(ts.sensitivity.firstRun, ts.sensitivity.countdown),
+        framesWithoutPoll(ls.stereoLink.firstRun, ls.stereoLink.countdown),
+        framesWithoutPoll(ls.levelEnvelope.firstRun, ls.levelEnvelope.countdown),
+        framesWithoutPoll(gs.threshold.firstRun, gs.threshold.countdown),
+        framesWithoutPoll(gs.ratioAbove.firstRun, gs.ratioAbove.countdown),
+        framesWithoutPoll(gs.ratioBelow.firstRun, gs.ratioBelow.countdown),
+        g.inputDcBlocker.firstRun == 0 || g.outputDcBlockerA.firstRun == 0 || g.outputDcBlockerB.firstRun == 0
+            ? 0
+            : INT32_MAX,
+    };
+    int32_t m = INT32_MAX;
+    for (const int32_t f : frames)
+    {
+        m = f < m ? f : m;
+    }
+    return m;
+}
+
+// The countdowns of n frames without a poll.
+void skipPolls(GraphState& g, int32_t n)
+{
+    TransientSeparator& ts = g.transientSeparator;
+    LevelSeparator& ls = g.levelSeparator;
+    GainStage& gs = ls.gainStage;
+    int32_t* const countdowns[] = {
+        &g.modeA.countdown,           &g.modeB.countdown,
+        &g.flipA.countdown,           &g.flipB.countdown,
+        &g.width.countdown,           &g.crossover.countdown,
+        &ts.stereoLink.countdown,     &ts.sustainEnvelope.countdown,
+        &ts.attackEnvelope.countdown, &ts.sensitivity.countdown,
+        &ls.stereoLink.countdown,     &ls.levelEnvelope.countdown,
+        &gs.threshold.countdown,      &gs.ratioAbove.countdown,
+        &gs.ratioBelow.countdown,
+    };
+    for (int32_t* const c : countdowns)
+    {
+        *c = *c - n;
+    }
+}
+
+// n frames in which no node polls: every working value holds for the whole run. The transient
+// separator's rectifier runs inside the passes of its neighbours; the level separator's takes its
+// state and frames when the two are in the same state (see runRectifiers).
+void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n)
+{
+    Run run;
+    TransientSeparator& ts = g.transientSeparator;
+    LevelSeparator& ls = g.levelSeparator;
+    AdaaRectifier& rt = ts.rectifier;
+    AdaaRectifier& rl = ls.rectifier;
+    const bool shared = std::memcmp(&rt, &rl, sizeof(AdaaRectifier)) == 0;
+    {
+        if (rt.firstRun == 0)
+        {
+            rt.abs = AdaaAbs{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
+            rt.firstRun = 1;
+        }
+        DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
+        CrossoverLanes crossover = loadLanes(g.crossover);
+        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
+        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
+        AdaaAbsLanes abs = loadLanes(rt.abs);
+        Lanes sub0 = load(rt.upsampler.subSamples[0]);
+        Lanes sub1 = load(rt.upsampler.subSamples[1]);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const Lanes h = stepDcBlocker(dc, load(in[i]));
+            run.h[i] = h;
+            const CrossoverBands bands = stepCrossover(crossover, h);
+            run.low[i] = bands.low;
+            run.high[i] = bands.high;
+            upsampleFrame(upA, upB, h, sub0, sub1);
+            run.sub0[i] = stepAdaaAbs(abs, sub0);
+            run.sub1[i] = stepAdaaAbs(abs, sub1);
+        }
+        storeLanes(g.inputDcBlocker, dc);
+        storeLanes(g.crossover, crossover);
+        storeLanes(rt.upsampler.chainA, upA);
+        storeLanes(rt.upsampler.chainB, upB);
+        storeLanes(rt.abs, abs);
+        finishRectifierRun(rt, sub0, sub1, run.sub0[n - 1], run.sub1[n - 1]);
+    }
+
+    Lanes levelRectified[kRunFrames];
+    if (!shared)
+    {
+        Lanes scratch[kRunFrames];
+        runAdaaRectifier(rl, run.h, levelRectified, scratch, levelRectified, n);
+    }
+    {
+        const float linkT = ts.stereoLink.workingValue;
+        const float linkL = ls.stereoLink.workingValue;
+        AllpassChainLanes downA = loadLanes(rt.downsampler.chainA);
+        AllpassChainLanes downB = loadLanes(rt.downsampler.chainB);
+        EnvelopeFollowerLanes sustainEnvelope = loadLanes(ts.sustainEnvelope);
+        EnvelopeFollowerLanes attackEnvelope = loadLanes(ts.attackEnvelope);
+        EnvelopeFollowerLanes levelEnvelope = loadLanes(ls.levelEnvelope);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const Lanes r = downsampleFrame(downA, downB, run.sub0[i], run.sub1[i]);
+            const Lanes r2t = stereoLinkMix(r, linkT);
+            run.envS[i] = stepEnvelopeFollower(sustainEnvelope, r2t);
+            run.envA[i] = stepEnvelopeFollower(attackEnvelope, r2t);
+            const Lanes r2l = stereoLinkMix(shared ? r : levelRectified[i], linkL);
+            run.env[i] = stepEnvelopeFollower(levelEnvelope, r2l);
+        }
+        storeLanes(rt.downsampler.chainA, downA);
+        storeLanes(rt.downsampler.chainB, downB);
+        storeLanes(ts.sustainEnvelope, sustainEnvelope);
+        storeLanes(ts.attackEnvelope, attackEnvelope);
+        storeLanes(ls.levelEnvelope, levelEnvelope);
+    }
+    if (shared)
+    {
+        std::memcpy(&rl, &rt, sizeof(AdaaRectifier));
+    }
+
+    const int32_t modeA = g.modeA.workingValue & 3;
+    const int32_t modeB = g.modeB.workingValue & 3;
+    // The separators' last stages hold no state: formed only when a selection keeps them.
+    Lanes* const gS = run.sub1;
+    {
+        SlewedValue sensitivity = ts.sensitivity;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            gS[i] = stepSlewedValue(sensitivity);
+        }
+        ts.sensitivity = sensitivity;
+    }
+    if (modeA == 2 || modeB == 2)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            run.sustain[i] = transientSustain(run.h[i], run.envS[i], run.envA[i], gS[i]);
+        }
+    }
+    {
+        GainStage stage = ls.gainStage;
+        if (modeA == 3 || modeB == 3)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const Lanes thr = stepSlewedValue(stage.threshold);
+                const Lanes p2 = stepSlewedValue(stage.ratioAbove);
+                const Lanes p3 = stepSlewedValue(stage.ratioBelow);
+                run.loud[i] = run.h[i] * expanderCurve(stage.curve, run.env[i], thr, p2, p3);
+            }
+        }
+        else
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                stepSlewedValue(stage.threshold);
+                stepSlewedValue(stage.ratioAbove);
+                stepSlewedValue(stage.ratioBelow);
+            }
+        }
+        ls.gainStage = stage;
+    }
+
+    {
+        const float width = g.width.workingValue;
+        const bool flipA = (g.flipA.workingValue & 1) != 0;
+        const bool flipB = (g.flipB.workingValue & 1) != 0;
+        DcBlockerLanes dcA = loadLanes(g.outputDcBlockerA);
+        DcBlockerLanes dcB = loadLanes(g.outputDcBlockerB);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const Lanes h = run.h[i];
+            const Lanes centre = centreOf(h, width);
+            const Lanes a = partA(modeA, h, centre, run.low[i], run.sustain[i], run.loud[i]);
+            const Lanes b = partB(modeB, h, centre, run.high[i], run.sustain[i], run.loud[i]);
+            store(outA[i], stepDcBlocker(dcA, flipA ? b : a));
+            store(outB[i], stepDcBlocker(dcB, flipB ? a : b));
+        }
+        storeLanes(g.outputDcBlockerA, dcA);
+        storeLanes(g.outputDcBlockerB, dcB);
+    }
+    skipPolls(g, n);
+}
+
+template <typename T> void write(ValueInput<T>& input, T v)
+{
+    input.pendingValue = v;
+    input.changed = true;
+}
+
+void writeRelease(ValueInput<EnvelopeTimes>& input, float v)
+{
+    input.pendingValue.releaseMs = v;
+    input.changed = true;
+}
+
+template <typename T> void initialise(ValueInput<T>& input, T v, bool changed)
+{
+    input.pendingValue = v;
+    input.changed = changed;
+}
+
+} // namespace
+
+int32_t main__Processor::renderFrames(int32_t n)
+{
+    const int32_t c = n < kMaxFrames ? n : kMaxFrames;
+    frameIndex = 0;
+    if (n > 0)
+    {
+        while (frameIndex < c)
+        {
+            const size_t at = static_cast<size_t>(frameIndex);
+            const int32_t left = c - frameIndex;
+            const int32_t steady = steadyFrames(graphState);
+            int32_t run;
+            if (steady == 0)
+            {
+                run = 1;
+                runFull(graphState, sampleRate, &inputFrames[at], &outputFramesA[at], &outputFramesB[at],
+                        run);
+            }
+            else
+            {
+                run = steady < left ? steady : left;
+                run = run < kRunFrames ? run : kRunFrames;
+                runSteady(graphState, &inputFrames[at], &outputFramesA[at], &outputFramesB[at], run);
+            }
+            frameIndex = frameIndex + run;
+        }
+    }
+    frameIndex = 0;
+    return c;
+}
+
+void main__Processor::initialiseState()
+{
+    GraphState& g = graphState;
+    initialise(g.modeA.input, 0.0f, true);
+    initialise(g.modeB.input, 0.0f, true);
+    initialise(g.flipA.input, 0.0f, true);
+    initialise(g.flipB.input, 0.0f, true);
+    initialise(g.width.input, 100.0f, true);
+    initialise(g.crossover.frequency, 1000.0f, true);
+    TransientSeparator& t = g.transientSeparator;
+    initialise(t.stereoLink.input, 0.0f, true);
+    initialise(t.sustainEnvelope.times, EnvelopeTimes{4.0f, 30.0f}, true);
+    initialise(t.attackEnvelope.times, EnvelopeTimes{4.0f, 4.0f}, true);
+    initialise(t.sensitivity.input, 36.0f, false);
+    LevelSeparator& l = g.levelSeparator;
+    initialise(l.stereoLink.input, 0.0f, true);
+    initialise(l.levelEnvelope.times, EnvelopeTimes{4.0f, 30.0f}, true);
+    initialise(l.gainStage.threshold.input, -30.0f, false);
+    initialise(l.gainStage.ratioAbove.input, 1.0f, false);
+    initialise(l.gainStage.ratioBelow.input, 0.25f, false);
+}
+
+namespace
+{
+
+template <void (main__Processor::*setter)(float)> ParamBinding bind(main__Processor* processor, int index)
+{
+    return ParamBinding{ParamSpecTable[static_cast<size_t>(index)],
+                        [processor](float v) { (processor->*setter)(v); }};
+}
+
+} // namespace
+
+ParamBindingList main__Processor::createParameterList()
+{
+    return ParamBindingList{
+        bind<&main__Processor::setModeIn>(this, 0),         bind<&main__Processor::setFlipIn>(this, 1),
+        bind<&main__Processor::setFrequencyIn>(this, 2),    bind<&main__Processor::setAttackIn>(this, 3),
+        bind<&main__Processor::setSustainIn>(this, 4),      bind<&main__Processor::setSensitivityIn>(this, 5),
+        bind<&main__Processor::setThresholdIn>(this, 6),    bind<&main__Processor::setReleaseIn>(this, 7),
+        bind<&main__Processor::setStereoLinkLsIn>(this, 8),
+    };
+}
+
+void main__Processor::setModeIn(float v)
+{
+    write(graphState.modeA.input, v);
+    write(graphState.modeB.input, v);
+}
+
+void main__Processor::setFlipIn(float v)
+{
+    write(graphState.flipA.input, v);
+    write(graphState.flipB.input, v);
+}
+
+void main__Processor::setFrequencyIn(float v)
+{
+    write(graphState.crossover.frequency, v);
+}
+void main__Processor::setAttackIn(float v)
+{
+    writeRelease(graphState.transientSeparator.attackEnvelope.times, v);
+}
+void main__Processor::setSustainIn(float v)
+{
+    writeRelease(graphState.transientSeparator.sustainEnvelope.times, v);
+}
+void main__Processor::setSensitivityIn(float v)
+{
+    write(graphState.transientSeparator.sensitivity.input, v);
+}
+void main__Processor::setThresholdIn(float v)
+{
+    write(graphState.levelSeparator.gainStage.threshold.input, v);
+}
+void main__Processor::setReleaseIn(float v)
+{
+    writeRelease(graphState.levelSeparator.levelEnvelope.times, v);
+}
+void main__Processor::setStereoLinkLsIn(float v)
+{
+    write(graphState.levelSeparator.stereoLink.input, v);
+}
