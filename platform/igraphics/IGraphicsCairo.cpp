@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace iplug::igraphics
@@ -72,6 +73,8 @@ namespace
 // Bounds the glyph cache; a long resize drag visits many pixel sizes.
 constexpr std::size_t kMaxCachedGlyphs = 4096;
 constexpr int kSubpixelSteps = 4;
+// Rendered drawings kept: every knob of the editor and a few more.
+constexpr std::size_t kMaxRenderedSVGs = 12;
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out)
 {
@@ -163,6 +166,30 @@ std::size_t CairoBackend::GlyphKeyHash::operator()(const GlyphKey& k) const
     return h * 31 + static_cast<std::size_t>(k.subpixel);
 }
 
+CairoBackend::RenderedSVG::~RenderedSVG()
+{
+    if (surface)
+        cairo_surface_destroy(surface);
+}
+
+CairoBackend::RenderedSVG::RenderedSVG(RenderedSVG&& other) noexcept
+    : key(other.key), surface(std::exchange(other.surface, nullptr)), lastUse(other.lastUse)
+{
+}
+
+CairoBackend::RenderedSVG& CairoBackend::RenderedSVG::operator=(RenderedSVG&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (surface)
+            cairo_surface_destroy(surface);
+        key = other.key;
+        surface = std::exchange(other.surface, nullptr);
+        lastUse = other.lastUse;
+    }
+    return *this;
+}
+
 CairoBackend::CairoBackend() = default;
 
 CairoBackend::~CairoBackend() = default;
@@ -170,6 +197,7 @@ CairoBackend::~CairoBackend() = default;
 void CairoBackend::SetSize(int pixelW, int pixelH, float totalScale)
 {
     mSurface = std::make_unique<Surface>();
+    mRendered.clear();
     mPixelW = std::max(pixelW, 1);
     mPixelH = std::max(pixelH, 1);
     mScale = totalScale;
@@ -384,16 +412,53 @@ void CairoBackend::DrawRotatedSVG(const SVGHolder& svg, float cx, float cy, floa
 {
     if (!Ready() || !svg.handle)
         return;
+    // Each drawing is rendered once per size, angle and sub-pixel position into a layer of its own and
+    // painted from there: librsvg costs a few hundred microseconds per render, and most redraws (a group
+    // shown, a caption changed, a resize drag ended) show knobs that have not turned.
+    const double half = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) * mScale;
+    const double deviceX = static_cast<double>(cx) * mScale;
+    const double deviceY = static_cast<double>(cy) * mScale;
+    const double left = std::floor(deviceX - half);
+    const double top = std::floor(deviceY - half);
+    const RenderedKey key{&svg, w * mScale, h * mScale, angle, deviceX - left, deviceY - top};
+
+    RenderedSVG* layer = nullptr;
+    for (RenderedSVG& r : mRendered)
+        if (r.key == key)
+            layer = &r;
+    if (!layer)
+    {
+        if (mRendered.size() >= kMaxRenderedSVGs)
+        {
+            auto oldest = std::min_element(mRendered.begin(), mRendered.end(),
+                                           [](const RenderedSVG& a, const RenderedSVG& b)
+                                           { return a.lastUse < b.lastUse; });
+            mRendered.erase(oldest);
+        }
+        RenderedSVG& r = mRendered.emplace_back();
+        r.key = key;
+        const int side = static_cast<int>(std::ceil(2.0 * half)) + 2;
+        r.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+        cairo_t* lcr = cairo_create(r.surface);
+        cairo_translate(lcr, key.offsetX, key.offsetY);
+        cairo_rotate(lcr, angle * std::numbers::pi / 180.0);
+        cairo_translate(lcr, -0.5 * key.width, -0.5 * key.height);
+        const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(key.width),
+                                     static_cast<double>(key.height)};
+        GError* error = nullptr;
+        if (!rsvg_handle_render_document(svg.handle, lcr, &viewport, &error) && error)
+            g_error_free(error);
+        cairo_destroy(lcr);
+        cairo_surface_flush(r.surface);
+        layer = &r;
+    }
+    layer->lastUse = ++mUseCounter;
+
     cairo_t* cr = mSurface->cr;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_translate(cr, cx * mScale, cy * mScale);
-    cairo_rotate(cr, angle * std::numbers::pi / 180.0);
-    cairo_translate(cr, -0.5 * w * mScale, -0.5 * h * mScale);
-    const RsvgRectangle viewport{0.0, 0.0, w * mScale, static_cast<double>(h * mScale)};
-    GError* error = nullptr;
-    if (!rsvg_handle_render_document(svg.handle, cr, &viewport, &error) && error)
-        g_error_free(error);
+    cairo_set_source_surface(cr, layer->surface, left, top);
+    cairo_paint(cr);
     cairo_restore(cr);
 }
 

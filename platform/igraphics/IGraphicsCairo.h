@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+struct _cairo_surface;
 
 namespace iplug::igraphics
 {
@@ -69,8 +72,31 @@ private:
     const Glyph& GetGlyph(const Font& font, int glyph, float pixelHeight, int subpixel);
     bool Ready() const;
 
+    struct RenderedKey
+    {
+        const SVGHolder* svg;
+        float width; // device pixels
+        float height;
+        double angle;
+        double offsetX; // the centre within the layer
+        double offsetY;
+        bool operator==(const RenderedKey&) const = default;
+    };
+    struct RenderedSVG
+    {
+        RenderedKey key{};
+        _cairo_surface* surface = nullptr;
+        unsigned long lastUse = 0;
+        RenderedSVG() = default;
+        ~RenderedSVG();
+        RenderedSVG(RenderedSVG&& other) noexcept;
+        RenderedSVG& operator=(RenderedSVG&& other) noexcept;
+    };
+
     struct Surface;
     std::unique_ptr<Surface> mSurface;
+    std::vector<RenderedSVG> mRendered;
+    unsigned long mUseCounter = 0;
     int mPixelW = 0;
     int mPixelH = 0;
     float mScale = 1.f;
