@@ -38,8 +38,8 @@ run_auhost() {
   "$auhost" render "$work/in.wav" "$work/a.wav" "$work/b.wav" --unit aufx Qk7n Vmra --set Mode=L\&H
 }
 run_sox() {
-  sox "$work/in.wav" "$work/low.wav" lowpass 1000 lowpass 1000
-  sox "$work/in.wav" "$work/high.wav" highpass 1000 highpass 1000
+  sox -V1 "$work/in.wav" "$work/low.wav" lowpass 1000 lowpass 1000
+  sox -V1 "$work/in.wav" "$work/high.wav" highpass 1000 highpass 1000
 }
 
 t_auhost=$(best run_auhost)
