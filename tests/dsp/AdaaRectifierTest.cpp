@@ -1,0 +1,130 @@
+#include "dsp/AdaaRectifier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+TEST(AdaaRectifier, SilenceStaysExactlyZero)
+{
+    AdaaRectifier node{};
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Lanes y = tickAdaaRectifier(node, Lanes{0.0, 0.0});
+        ASSERT_EQ(y[0], 0.0);
+        ASSERT_EQ(y[1], 0.0);
+    }
+}
+
+TEST(AdaaRectifier, ConstantInputSettlesAtItsMagnitude)
+{
+    AdaaRectifier node{};
+    Lanes y{};
+    for (int i = 0; i < 5000; ++i)
+    {
+        y = tickAdaaRectifier(node, Lanes{0.25, -0.6});
+    }
+    EXPECT_NEAR(y[0], 0.25, 1e-15);
+    EXPECT_NEAR(y[1], 0.6, 1e-15);
+}
+
+TEST(AdaaRectifier, FullWaveRectifiesASine)
+{
+    AdaaRectifier node{};
+    double mean = 0.0;
+    const int frames = 48000;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double x = 0.5 * std::sin(6.283185307179586 * 100.0 * i / 48000.0);
+        mean += tickAdaaRectifier(node, Lanes{x, -x})[1];
+    }
+    EXPECT_NEAR(mean / frames, 0.5 * 2.0 / 3.141592653589793, 1e-3);
+}
+
+// AdaaAbs on its own: the first step from zero, the fallbacks and the strictness of the tests.
+TEST(AdaaAbs, StepsAndFallbacks)
+{
+    {
+        AdaaAbs s{};
+        const double x = 0.3;
+        const double y = tickAdaaAbs(s, Lanes{x, -x})[0];
+        const double d1 = (0.16666666666666666 * ((x * x) * x)) / x;
+        EXPECT_EQ(y, d1 * (2.0 / x));
+        EXPECT_NEAR(y, x / 3.0, 1e-15);
+    }
+    {
+        // x equal to x1 takes the F1 fallback for D1; x equal to x2 and x1 gives |midpoint|.
+        AdaaAbs s{};
+        s.x1 = {0.2, -0.2};
+        s.x2 = {0.2, -0.2};
+        s.prevF2 = {0.16666666666666666 * 0.2 * 0.2 * 0.2, 0.16666666666666666 * 0.2 * 0.2 * 0.2};
+        const Lanes y = tickAdaaAbs(s, Lanes{0.2, -0.2});
+        EXPECT_EQ(y[0], 0.2);
+        EXPECT_EQ(y[1], 0.2);
+        EXPECT_EQ(s.prevD1.left, 0.5 * (0.2 * 0.2));
+        EXPECT_EQ(s.prevD1.right, -0.5 * (0.2 * 0.2));
+    }
+    {
+        // A difference of exactly 1e-7 is well-conditioned: the general quotient is used.
+        AdaaAbs s{};
+        const double x = 1e-7;
+        const double y = tickAdaaAbs(s, Lanes{x, 0.0})[0];
+        const double d1 = (0.16666666666666666 * ((x * x) * x) - 0.0) / x;
+        EXPECT_EQ(y, (d1 - 0.0) * (2.0 / x));
+    }
+    {
+        // x equal to x2 with a distinct x1 takes the second-order fallback.
+        AdaaAbs s{};
+        s.x1 = {0.5, 0.5};
+        s.x2 = {0.1, 0.1};
+        auto f1 = [](double u) { return (u > 0 ? 0.5 : -0.5) * (u * u); };
+        auto f2 = [](double u)
+        { return (u > 0 ? 0.16666666666666666 : -0.16666666666666666) * ((u * u) * u); };
+        s.prevF2 = {f2(0.5), f2(0.5)};
+        const double x = 0.1;
+        const double xb = (x + 0.1) * 0.5;
+        const double d = xb - 0.5;
+        const double expected = ((f2(0.5) - f2(xb)) / d + f1(xb)) * (2.0 / d);
+        EXPECT_EQ(tickAdaaAbs(s, Lanes{x, x})[0], expected);
+    }
+}
+
+TEST(AdaaRectifier, TwoInstancesFedAlikeGiveIdenticalStreams)
+{
+    AdaaRectifier a{};
+    AdaaRectifier b{};
+    for (int i = 0; i < 3000; ++i)
+    {
+        const double x = std::sin(i * 0.01) * std::exp(-i * 0.001);
+        const Lanes ya = tickAdaaRectifier(a, Lanes{x, 0.5 * x});
+        const Lanes yb = tickAdaaRectifier(b, Lanes{x, 0.5 * x});
+        ASSERT_EQ(ya[0], yb[0]);
+        ASSERT_EQ(ya[1], yb[1]);
+    }
+}
+
+// The staged run gives the frames and the state of frame-by-frame ticks.
+TEST(AdaaRectifier, RunMatchesTicksFrameForFrame)
+{
+    AdaaRectifier ticked{};
+    AdaaRectifier staged{};
+    Lanes in[37];
+    Lanes sub0[37];
+    Lanes sub1[37];
+    Lanes out[37];
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 37; ++i)
+        {
+            const double t = block * 37 + i;
+            in[i] = Lanes{std::sin(t * 0.07) * (block % 3 == 0 ? 0.0 : 1.0), std::cos(t * 0.011) * 1e-6};
+        }
+        runAdaaRectifier(staged, in, sub0, sub1, out, 37);
+        for (int i = 0; i < 37; ++i)
+        {
+            const Lanes y = tickAdaaRectifier(ticked, in[i]);
+            ASSERT_EQ(std::memcmp(&y, &out[i], sizeof y), 0) << block << " " << i;
+        }
+        ASSERT_EQ(std::memcmp(&ticked, &staged, sizeof ticked), 0) << block;
+    }
+}
