@@ -20,19 +20,33 @@ IPlugProcessor::IPlugProcessor(const PluginConfig& config)
 
 IPlugProcessor::~IPlugProcessor() = default;
 
+void IPlugProcessor::OnActivate(bool) {}
+
 void IPlugProcessor::SetBlockSize(int blockSize)
 {
-    mBlockSize = std::max(blockSize, 0);
-    for (ERoute route : {kInput, kOutput})
+    const int size = std::max(blockSize, 0);
+    const auto length = static_cast<std::size_t>(size);
+    // Everything is allocated before anything changes.
+    std::vector<std::vector<double>> inBuffers(mInChannels.size(), std::vector<double>(length, 0.0));
+    std::vector<std::vector<double>> outBuffers(mOutChannels.size(), std::vector<double>(length, 0.0));
+    std::vector<double*> inPtrs(mInChannels.size());
+    std::vector<double*> outPtrs(mOutChannels.size());
+    std::vector<double> scratch(length, 0.0);
+
+    for (std::size_t i = 0; i < mInChannels.size(); ++i)
     {
-        std::vector<double*>& ptrs = route == kInput ? mInPtrs : mOutPtrs;
-        ptrs.clear();
-        for (IChannelData& channel : ChannelData(route))
-        {
-            channel.mBuffer.assign(static_cast<std::size_t>(mBlockSize), 0.0);
-            ptrs.push_back(channel.mBuffer.data());
-        }
+        mInChannels[i].mBuffer.swap(inBuffers[i]);
+        inPtrs[i] = mInChannels[i].mBuffer.data();
     }
+    for (std::size_t i = 0; i < mOutChannels.size(); ++i)
+    {
+        mOutChannels[i].mBuffer.swap(outBuffers[i]);
+        outPtrs[i] = mOutChannels[i].mBuffer.data();
+    }
+    mInPtrs.swap(inPtrs);
+    mOutPtrs.swap(outPtrs);
+    mScratch.swap(scratch);
+    mBlockSize = size;
 }
 
 const IOConfig* IPlugProcessor::GetIOConfig(int idx) const

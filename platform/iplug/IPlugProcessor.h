@@ -24,12 +24,17 @@ public:
     virtual void AudioBlockCallback(double** inputs, double** outputs, int nFrames) = 0;
     // Called after a change of sample rate, block size or bypass, and on the host's reset.
     virtual void ResetCallback() = 0;
+    // Called when the host switches bypass: active is false while bypassed.
+    virtual void OnActivate(bool active);
 
     double GetSampleRate() const { return mSampleRate; }
     void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
     int GetBlockSize() const { return mBlockSize; }
-    // Resizes every channel's buffer to the new block size.
+    // Resizes every channel's buffer and the scratch buffer to the new block size. On an allocation
+    // failure it throws and leaves block size and buffers as they were.
     void SetBlockSize(int blockSize);
+    // GetBlockSize() doubles for the render thread's use, e.g. for an output channel that is not connected.
+    double* GetScratchBuffer() { return mScratch.data(); }
 
     int GetLatency() const { return mLatency; }
     bool DoesMIDIIn() const { return mDoesMIDIIn; }
@@ -74,5 +79,6 @@ private:
     std::vector<IChannelData> mOutChannels;
     std::vector<double*> mInPtrs;
     std::vector<double*> mOutPtrs;
+    std::vector<double> mScratch;
 };
 } // namespace iplug

@@ -1,6 +1,7 @@
 #include "IPluginBase.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace iplug
 {
@@ -36,5 +37,25 @@ void IPluginBase::PruneUninitializedPresets()
 {
     std::erase_if(mPresets, [](const IPreset& preset) { return !preset.mInitialized; });
     mCurrentPresetIdx = 0;
+}
+
+bool IPluginBase::RestorePreset(int idx)
+{
+    if (!GetPreset(idx))
+        return false;
+    mCurrentPresetIdx = idx;
+    return true;
+}
+
+bool IPluginBase::RestorePreset(const char* name)
+{
+    if (!name || name[0] == '\0')
+        return false;
+    for (int i = 0; i < NPresets(); ++i)
+    {
+        if (std::strcmp(mPresets[static_cast<std::size_t>(i)].mName, name) == 0)
+            return RestorePreset(i);
+    }
+    return false;
 }
 } // namespace iplug

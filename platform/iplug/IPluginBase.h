@@ -44,6 +44,10 @@ public:
     const char* GetCurrentPresetName() const;
     // Removes every slot that was never initialised; the current preset becomes the first one left.
     void PruneUninitializedPresets();
+    // Makes the preset current: by index, or the first whose name equals name. False, with nothing
+    // changed, when there is no such preset (an empty name names none).
+    bool RestorePreset(int idx);
+    bool RestorePreset(const char* name);
 
 protected:
     std::vector<IPreset> mPresets;

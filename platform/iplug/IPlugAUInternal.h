@@ -1,0 +1,83 @@
+// Helpers shared by the Audio Unit handler files of IPlugAU.
+#pragma once
+
+#include <AudioToolbox/AudioUnit.h>
+
+#include <cmath>
+
+namespace iplug::au
+{
+// What a handler answers when a call ends by an exception (in practice a failed allocation).
+inline constexpr OSStatus kFailedCall = kAudioUnitErr_CannotDoInCurrentContext;
+
+// Runs call and turns any exception into kFailedCall: nothing thrown crosses the C interface.
+template <typename Call> OSStatus Guarded(Call&& call) noexcept
+{
+    try
+    {
+        return call();
+    }
+    catch (...)
+    {
+        return kFailedCall;
+    }
+}
+
+inline bool IsFinite(double value)
+{
+    return std::isfinite(value);
+}
+
+// Owns one CoreFoundation reference and releases it at the end of its scope.
+template <typename Ref> class CFOwned
+{
+public:
+    explicit CFOwned(Ref ref = nullptr) : mRef(ref) {}
+    ~CFOwned()
+    {
+        if (mRef)
+            CFRelease(mRef);
+    }
+    CFOwned(const CFOwned&) = delete;
+    CFOwned& operator=(const CFOwned&) = delete;
+
+    Ref Get() const { return mRef; }
+    explicit operator bool() const { return mRef != nullptr; }
+    // Hands the reference on: the caller owns it.
+    Ref Release()
+    {
+        Ref ref = mRef;
+        mRef = nullptr;
+        return ref;
+    }
+
+private:
+    Ref mRef;
+};
+} // namespace iplug::au
+
+namespace iplug
+{
+class IPlugAU;
+
+// The property handlers; a friend of IPlugAU. One function per property (or family), in
+// IPlugAUProperties.cpp and, for the parameter properties, IPlugAUParameters.cpp.
+struct AUProperties
+{
+    struct Call
+    {
+        IPlugAU& plug;
+        AudioUnitScope scope;
+        AudioUnitElement element;
+    };
+
+    // Parameter properties: info, value strings, clump names, texts from values and back.
+    static OSStatus GetParameterInfo(const Call& call, void* data);
+    static OSStatus GetParameterValueStrings(const Call& call, void* data);
+    static OSStatus GetParameterClumpName(const Call& call, void* data);
+    static OSStatus GetParameterStringFromValue(const Call& call, void* data);
+    static OSStatus GetParameterValueFromString(const Call& call, void* data);
+    static OSStatus GetParameterList(const Call& call, void* data);
+    static UInt32 ParameterListSize(const Call& call);
+};
+} // namespace iplug
