@@ -164,8 +164,9 @@ void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, c
         for (const auto& p : params)
             if (!p.name.empty())
                 names.push_back(p.name);
-        throw Failure("unknown parameter '" + name + "'; " + unit.entry().name +
-                      (names.empty() ? " has none" : " has " + Join(names, ", ")));
+        throw Failure(
+            "unknown parameter '" + name + "'; " +
+            (names.empty() ? "the unit has none" : "the unit's parameters are " + Join(names, ", ")));
     }
     const ParameterDescription& p = *it;
     const std::string range = NumberText(p.info.minValue) + " to " + NumberText(p.info.maxValue);

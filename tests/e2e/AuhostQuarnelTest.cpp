@@ -359,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QuarnelBadCase{"NotFinite", {"--set", "Sens=nan"}, "Sens=nan is not a finite number"},
                       QuarnelBadCase{"UnknownName",
                                      {"--set", "Gain=3"},
-                                     "unknown parameter 'Gain'; Quarnel has Mode, Flip, Freq"},
+                                     "unknown parameter 'Gain'; the unit's parameters are Mode, Flip, Freq, "
+                                     "Attack, Sustain, Sens, Thresh, Release, Link"},
                       QuarnelBadCase{"ForeignState",
                                      {"--state", "@foreign.aupreset"},
                                      "kAudioUnitErr_InvalidPropertyValue (-10851)"},
