@@ -1,18 +1,20 @@
 #include "Quarnel.h"
 
+#include "FenvDenormals.h"
 #include "ParamDisplay.h"
 #include "ParamSetup.h"
 #include "QuarnelConfig.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfenv>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace
 {
-constexpr int kParamIndexQueueBytes = 40; // ten int32_t slots
-
 iplug::IParam& ParamAt(iplug::IEditorDelegate& delegate, int paramIdx)
 {
     iplug::IParam* param = delegate.GetParam(paramIdx);
@@ -26,7 +28,7 @@ Quarnel::Quarnel(const iplug::InstanceInfo& info)
     : IPlugAU(info, MakeQuarnelConfig()), mProcessor{}, mNeedsInit(true), mParamIndexQueue{}, mParamBindings{}
 {
     mProcessor.sampleRate = 1.0;
-    mParamIndexQueue.buffer.Resize(kParamIndexQueueBytes);
+    mParamIndexQueue.buffer.Resize(ParamIndexQueue::kBufferBytes);
 
     for (int k = 0; k < kParamCount; ++k)
         SetupParam(ParamAt(*this, k), k, ParamSpecTable[static_cast<std::size_t>(k)]);
@@ -42,23 +44,89 @@ Quarnel::Quarnel(const iplug::InstanceInfo& info)
 // Members go in reverse order: the bindings (entry 8 first), the queue's buffer, then the base.
 Quarnel::~Quarnel() = default;
 
-void Quarnel::ParamChangeCallback(int)
+void Quarnel::ParamChangeCallback(int paramIdx)
 {
-    // TODO: push the index into mParamIndexQueue for the render thread.
+    mParamIndexQueue.push(paramIdx);
 }
 
-void Quarnel::AudioBlockCallback(double**, double** outputs, int nFrames)
+void Quarnel::AudioBlockCallback(double** inputs, double** outputs, int nFrames)
 {
-    // TODO: drain the queue and render the processor; until then every output is silent.
-    const int nOutputs = MaxNChannels(iplug::kOutput);
-    for (int ch = 0; ch < nOutputs; ++ch)
-    {
-        if (ch < 2 || IsChannelConnected(iplug::kOutput, ch))
-            std::fill(outputs[ch], outputs[ch] + std::max(nFrames, 0), 0.0);
-    }
+    std::fenv_t saved;
+    std::fegetenv(&saved);
+    std::fesetenv(FE_DFL_DISABLE_SSE_DENORMS_ENV);
+
+    if (mNeedsInit)
+        WriteSilence(outputs, nFrames);
+    else
+        RenderBlock(inputs, outputs, nFrames);
+
+    std::fesetenv(&saved);
 }
 
 void Quarnel::ResetCallback()
 {
-    // TODO: the one-time initialisation of the processor.
+    if (!mNeedsInit)
+        return;
+    mNeedsInit = false;
+    std::memset(static_cast<void*>(&mProcessor), 0, sizeof mProcessor);
+    mProcessor.sampleRate = GetSampleRate();
+    mProcessor.initialiseState();
+}
+
+void Quarnel::DrainParamChanges()
+{
+    const auto handOn = [this](int32_t k)
+    {
+        const std::size_t idx = static_cast<std::size_t>(k);
+        mParamBindings[idx].setter(static_cast<float>(mParams[idx]->Value()));
+    };
+    int32_t k = 0;
+    while (mParamIndexQueue.pop(k))
+        handOn(k);
+    // Changes the ring had no room for: their parameters' current values.
+    for (uint64_t bits = mParamIndexQueue.takeDropped(); bits != 0; bits &= bits - 1)
+    {
+        const int32_t dropped = std::countr_zero(bits);
+        if (dropped < kParamCount)
+            handOn(dropped);
+    }
+}
+
+void Quarnel::RenderBlock(double** inputs, double** outputs, int nFrames)
+{
+    DrainParamChanges();
+
+    double* scratch = GetScratchBuffer();
+    double* busBLeft = IsChannelConnected(iplug::kOutput, 2) ? outputs[2] : scratch;
+    double* busBRight = IsChannelConnected(iplug::kOutput, 3) ? outputs[3] : scratch;
+
+    for (int pos = 0; pos < nFrames;)
+    {
+        const int n = std::min(nFrames - pos, static_cast<int>(kMaxFrames));
+        for (int i = 0; i < n; ++i)
+            mProcessor.inputFrames[static_cast<std::size_t>(i)] = {inputs[0][pos + i], inputs[1][pos + i]};
+        mProcessor.renderFrames(n);
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame& a = mProcessor.outputFramesA[static_cast<std::size_t>(i)];
+            const StereoFrame& b = mProcessor.outputFramesB[static_cast<std::size_t>(i)];
+            outputs[0][pos + i] = a.left;
+            outputs[1][pos + i] = a.right;
+            busBLeft[pos + i] = b.left;
+            busBRight[pos + i] = b.right;
+        }
+        pos += n;
+    }
+}
+
+// Before the first reset the processor is not initialised: silence on every output written, nothing
+// rendered, and the waiting indices stay for the first block after it.
+void Quarnel::WriteSilence(double** outputs, int nFrames)
+{
+    const int nOutputs = MaxNChannels(iplug::kOutput);
+    for (int ch = 0; ch < nOutputs && nFrames > 0; ++ch)
+    {
+        if (ch < 2 || IsChannelConnected(iplug::kOutput, ch))
+            std::fill(outputs[ch], outputs[ch] + nFrames, 0.0);
+    }
 }

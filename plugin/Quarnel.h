@@ -20,4 +20,10 @@ public:
     bool mNeedsInit;
     ParamIndexQueue mParamIndexQueue;
     ParamBindingList mParamBindings;
+
+private:
+    // Hands every changed parameter's value to its setter.
+    void DrainParamChanges();
+    void RenderBlock(double** inputs, double** outputs, int nFrames);
+    void WriteSilence(double** outputs, int nFrames);
 };
