@@ -60,27 +60,27 @@ inline Lanes stepAdaaAbs(AdaaAbsLanes& s, Lanes x)
     const LaneMask flat1 = magnitude(dx1) < kAdaaTolerance;
     const LaneMask flat2 = magnitude(dx2) < kAdaaTolerance;
 
-    Lanes d1 = (f2x - prevF2) / dx1;
+    Lanes d1;
     Lanes y;
     if (!anyLane(flat1 | flat2))
     {
+        d1 = (f2x - prevF2) / dx1;
         y = (d1 - prevD1) * (2.0 / dx2);
     }
     else
     {
-        d1 = select(flat1, adaaF1((x1 + x) * 0.5), d1);
-        const Lanes general = (d1 - prevD1) * (2.0 / dx2);
+        const Lanes fallback1 = adaaF1((x1 + x) * 0.5);
+        d1 = allLanes(flat1) ? fallback1 : select(flat1, fallback1, (f2x - prevF2) / dx1);
         const Lanes xb = (x + x2) * 0.5;
         const Lanes d = xb - x1;
         const LaneMask flatMid = magnitude(d) < kAdaaTolerance;
-        const Lanes mid = negateBelowZero((x1 + xb) * 0.5);
-        Lanes second = mid;
+        Lanes second = negateBelowZero((x1 + xb) * 0.5);
         if (!allLanes(flatMid))
         {
             const Lanes curved = ((prevF2 - adaaF2(xb)) / d + adaaF1(xb)) * (2.0 / d);
-            second = select(flatMid, mid, curved);
+            second = select(flatMid, second, curved);
         }
-        y = select(flat2, second, general);
+        y = allLanes(flat2) ? second : select(flat2, second, (d1 - prevD1) * (2.0 / dx2));
     }
 
     s.x2 = x1;

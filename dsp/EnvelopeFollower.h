@@ -9,6 +9,7 @@
 #include "dsp/PollGrid.h"
 #include "dsp/ValueInput.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -24,6 +25,8 @@ struct EnvelopeFollower
     StereoFrame integrator;          // state s of the one-pole filter
     StereoFrame attackGain;          // G for attackCoef at the node's rate
     StereoFrame releaseGain;         // G for releaseCoef at the node's rate
+    StereoFrame attackGainCoef;      // the attackCoef that attackGain was formed for
+    StereoFrame releaseGainCoef;     // the releaseCoef that releaseGain was formed for
 };
 
 inline double envelopeGain(double coef, double sampleRate)
@@ -33,15 +36,33 @@ inline double envelopeGain(double coef, double sampleRate)
     return t / (1.0 + t);
 }
 
-inline void updateEnvelopeGains(EnvelopeFollower& node, double sampleRate)
+// G for one lane's coefficient, formed anew only when the coefficient differs from the one it was
+// formed for (or when forced, on the first frame); a right lane equal to the left copies its G.
+inline void refreshEnvelopeGain(const StereoFrame& coef, StereoFrame& formedFor, StereoFrame& gain,
+                                double sampleRate, bool force)
 {
-    node.attackGain = {envelopeGain(node.attackCoef.left, sampleRate),
-                       envelopeGain(node.attackCoef.right, sampleRate)};
-    node.releaseGain =
-        node.releaseCoef.left == node.attackCoef.left && node.releaseCoef.right == node.attackCoef.right
-            ? node.attackGain
-            : StereoFrame{envelopeGain(node.releaseCoef.left, sampleRate),
-                          envelopeGain(node.releaseCoef.right, sampleRate)};
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    if (force || bits(coef.left) != bits(formedFor.left))
+    {
+        gain.left = envelopeGain(coef.left, sampleRate);
+        formedFor.left = coef.left;
+    }
+    if (bits(coef.right) == bits(coef.left))
+    {
+        gain.right = gain.left;
+        formedFor.right = coef.right;
+    }
+    else if (force || bits(coef.right) != bits(formedFor.right))
+    {
+        gain.right = envelopeGain(coef.right, sampleRate);
+        formedFor.right = coef.right;
+    }
+}
+
+inline void updateEnvelopeGains(EnvelopeFollower& node, double sampleRate, bool force)
+{
+    refreshEnvelopeGain(node.attackCoef, node.attackGainCoef, node.attackGain, sampleRate, force);
+    refreshEnvelopeGain(node.releaseCoef, node.releaseGainCoef, node.releaseGain, sampleRate, force);
 }
 
 inline void pollEnvelopeTimes(EnvelopeFollower& node)
@@ -97,7 +118,7 @@ inline Lanes tickEnvelopeFollower(EnvelopeFollower& node, double sampleRate, Lan
         node.attackCoef = {0.0, 0.0};
         node.releaseCoef = {0.0, 0.0};
         pollEnvelopeTimes(node);
-        updateEnvelopeGains(node, sampleRate);
+        updateEnvelopeGains(node, sampleRate, true);
         node.countdown = node.interval;
         node.integrator = {0.0, 0.0};
     }
@@ -106,7 +127,7 @@ inline Lanes tickEnvelopeFollower(EnvelopeFollower& node, double sampleRate, Lan
         if (node.times.changed)
         {
             pollEnvelopeTimes(node);
-            updateEnvelopeGains(node, sampleRate);
+            updateEnvelopeGains(node, sampleRate, false);
         }
         node.countdown = node.interval;
     }

@@ -209,11 +209,6 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         }
         DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
         CrossoverLanes crossover = loadLanes(g.crossover);
-        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
-        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
-        AdaaAbsLanes abs = loadLanes(rt.abs);
-        Lanes sub0 = load(rt.upsampler.subSamples[0]);
-        Lanes sub1 = load(rt.upsampler.subSamples[1]);
         for (int32_t i = 0; i < n; ++i)
         {
             const Lanes h = stepDcBlocker(dc, load(in[i]));
@@ -221,12 +216,22 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
             const CrossoverBands bands = stepCrossover(crossover, h);
             run.low[i] = bands.low;
             run.high[i] = bands.high;
-            upsampleFrame(upA, upB, h, sub0, sub1);
-            run.sub0[i] = stepAdaaAbs(abs, sub0);
-            run.sub1[i] = stepAdaaAbs(abs, sub1);
         }
         storeLanes(g.inputDcBlocker, dc);
         storeLanes(g.crossover, crossover);
+    }
+    Lanes sub0 = load(rt.upsampler.subSamples[0]);
+    Lanes sub1 = load(rt.upsampler.subSamples[1]);
+    {
+        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
+        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
+        AdaaAbsLanes abs = loadLanes(rt.abs);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            upsampleFrame(upA, upB, run.h[i], sub0, sub1);
+            run.sub0[i] = stepAdaaAbs(abs, sub0);
+            run.sub1[i] = stepAdaaAbs(abs, sub1);
+        }
         storeLanes(rt.upsampler.chainA, upA);
         storeLanes(rt.upsampler.chainB, upB);
         storeLanes(rt.abs, abs);
@@ -244,20 +249,24 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         const float linkL = ls.stereoLink.workingValue;
         AllpassChainLanes downA = loadLanes(rt.downsampler.chainA);
         AllpassChainLanes downB = loadLanes(rt.downsampler.chainB);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            run.sub0[i] = downsampleFrame(downA, downB, run.sub0[i], run.sub1[i]);
+        }
+        storeLanes(rt.downsampler.chainA, downA);
+        storeLanes(rt.downsampler.chainB, downB);
         EnvelopeFollowerLanes sustainEnvelope = loadLanes(ts.sustainEnvelope);
         EnvelopeFollowerLanes attackEnvelope = loadLanes(ts.attackEnvelope);
         EnvelopeFollowerLanes levelEnvelope = loadLanes(ls.levelEnvelope);
         for (int32_t i = 0; i < n; ++i)
         {
-            const Lanes r = downsampleFrame(downA, downB, run.sub0[i], run.sub1[i]);
+            const Lanes r = run.sub0[i];
             const Lanes r2t = stereoLinkMix(r, linkT);
             run.envS[i] = stepEnvelopeFollower(sustainEnvelope, r2t);
             run.envA[i] = stepEnvelopeFollower(attackEnvelope, r2t);
             const Lanes r2l = stereoLinkMix(shared ? r : levelRectified[i], linkL);
             run.env[i] = stepEnvelopeFollower(levelEnvelope, r2l);
         }
-        storeLanes(rt.downsampler.chainA, downA);
-        storeLanes(rt.downsampler.chainB, downB);
         storeLanes(ts.sustainEnvelope, sustainEnvelope);
         storeLanes(ts.attackEnvelope, attackEnvelope);
         storeLanes(ls.levelEnvelope, levelEnvelope);
@@ -269,36 +278,57 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
 
     const int32_t modeA = g.modeA.workingValue & 3;
     const int32_t modeB = g.modeB.workingValue & 3;
-    // The separators' last stages hold no state: formed only when a selection keeps them.
-    Lanes* const gS = run.sub1;
+    // The separators' last stages hold no state: formed only when a selection keeps them. A slewed
+    // value at rest (no steps left) holds its output for the whole run.
     {
         SlewedValue sensitivity = ts.sensitivity;
-        for (int32_t i = 0; i < n; ++i)
+        const bool moving = sensitivity.stepsLeft != 0;
+        if (modeA == 2 || modeB == 2)
         {
-            gS[i] = stepSlewedValue(sensitivity);
+            const Lanes held = load(sensitivity.current);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const Lanes gS = moving ? stepSlewedValue(sensitivity) : held;
+                run.sustain[i] = transientSustain(run.h[i], run.envS[i], run.envA[i], gS);
+            }
         }
-        ts.sensitivity = sensitivity;
-    }
-    if (modeA == 2 || modeB == 2)
-    {
-        for (int32_t i = 0; i < n; ++i)
-        {
-            run.sustain[i] = transientSustain(run.h[i], run.envS[i], run.envA[i], gS[i]);
-        }
-    }
-    {
-        GainStage stage = ls.gainStage;
-        if (modeA == 3 || modeB == 3)
+        else if (moving)
         {
             for (int32_t i = 0; i < n; ++i)
             {
-                const Lanes thr = stepSlewedValue(stage.threshold);
-                const Lanes p2 = stepSlewedValue(stage.ratioAbove);
-                const Lanes p3 = stepSlewedValue(stage.ratioBelow);
-                run.loud[i] = run.h[i] * expanderCurve(stage.curve, run.env[i], thr, p2, p3);
+                stepSlewedValue(sensitivity);
             }
         }
-        else
+        ts.sensitivity = sensitivity;
+    }
+    {
+        GainStage& stage = ls.gainStage;
+        const bool moving = stage.threshold.stepsLeft != 0 || stage.ratioAbove.stepsLeft != 0 ||
+                            stage.ratioBelow.stepsLeft != 0;
+        if (modeA == 3 || modeB == 3)
+        {
+            if (moving)
+            {
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const Lanes thr = stepSlewedValue(stage.threshold);
+                    const Lanes p2 = stepSlewedValue(stage.ratioAbove);
+                    const Lanes p3 = stepSlewedValue(stage.ratioBelow);
+                    run.loud[i] = run.h[i] * expanderCurve(stage.curve, run.env[i], thr, p2, p3);
+                }
+            }
+            else
+            {
+                const Lanes thr = load(stage.threshold.current);
+                const Lanes p2 = load(stage.ratioAbove.current);
+                const Lanes p3 = load(stage.ratioBelow.current);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    run.loud[i] = run.h[i] * expanderCurve(stage.curve, run.env[i], thr, p2, p3);
+                }
+            }
+        }
+        else if (moving)
         {
             for (int32_t i = 0; i < n; ++i)
             {
@@ -307,7 +337,6 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
                 stepSlewedValue(stage.ratioBelow);
             }
         }
-        ls.gainStage = stage;
     }
 
     {

@@ -7,6 +7,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ int64_t firstDifference(const Case& c, void (*perturb)(main__Processor&, Literal
         ++call;
     }
     return -1;
+}
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, " << c.seconds << " s" << (c.flush ? "" : ", denormals kept");
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& c)
