@@ -32,6 +32,13 @@ bool HasArgs(const ComponentParameters* params, std::size_t n)
     return params->paramSize >= n * sizeof(long);
 }
 
+// The instance follows the call's arguments.
+ComponentInstance InstanceOf(const ComponentParameters* params)
+{
+    const long* slots = params->params;
+    return reinterpret_cast<ComponentInstance>(slots[params->paramSize / sizeof(long)]);
+}
+
 template <auto Method> struct EntryOf;
 
 template <typename... Args, OSStatus (IPlugAU::*Method)(Args...)> struct EntryOf<Method>
@@ -118,9 +125,7 @@ bool IsInstrumentSelector(SInt16 selector)
 
 ComponentResult Open(const ComponentParameters* params)
 {
-    if (!HasArgs(params, 1))
-        return kAudio_ParamError;
-    const auto instance = reinterpret_cast<ComponentInstance>(params->params[0]);
+    const ComponentInstance instance = InstanceOf(params);
     IPlugAU* plug = nullptr;
     try
     {
@@ -144,11 +149,8 @@ ComponentResult Close(const ComponentParameters* params, IPlugAU* plug)
     if (!plug)
         return noErr; // nothing was opened
     plug->ClearConnections();
-    if (HasArgs(params, 1))
-    {
-        if (auto instance = reinterpret_cast<ComponentInstance>(params->params[0]))
-            SetComponentInstanceStorage(instance, nullptr);
-    }
+    if (const ComponentInstance instance = InstanceOf(params))
+        SetComponentInstanceStorage(instance, nullptr);
     delete plug;
     return noErr;
 }
@@ -170,7 +172,8 @@ ComponentResult IPlugAU::IPlugAUEntry(ComponentParameters* params, void* pPlug)
     {
         if (!HasArgs(params, 1))
             return kAudio_ParamError;
-        const auto asked = static_cast<SInt16>(params->params[0]);
+        const long* slots = params->params;
+        const auto asked = static_cast<SInt16>(slots[0]);
         const bool served = (asked >= kComponentVersionSelect && asked <= kComponentOpenSelect) ||
                             EntryFor(asked) != nullptr || IsInstrumentSelector(asked);
         return served ? 1 : 0;

@@ -1,0 +1,322 @@
+#include "AUTestPlug.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr AudioUnitScope kGlobal = kAudioUnitScope_Global;
+
+std::string Text(CFStringRef string)
+{
+    char text[256] = {};
+    EXPECT_TRUE(CFStringGetCString(string, text, sizeof text, kCFStringEncodingUTF8));
+    return text;
+}
+
+AudioUnitParameterInfo Info(const TestUnit& u, AudioUnitParameterID id)
+{
+    AudioUnitParameterInfo info{};
+    UInt32 size = sizeof info;
+    EXPECT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterInfo, kGlobal, id, &info, &size),
+              noErr);
+    return info;
+}
+
+std::string ClumpName(const TestUnit& u, UInt32 clumpID, OSStatus expected = noErr)
+{
+    AudioUnitParameterNameInfo request{clumpID, kAudioUnitParameterName_Full, nullptr};
+    UInt32 size = sizeof request;
+    EXPECT_EQ(
+        AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterClumpName, kGlobal, 0, &request, &size),
+        expected);
+    if (!request.outName)
+        return {};
+    std::string name = Text(request.outName);
+    CFRelease(request.outName);
+    return name;
+}
+
+struct InfoRow
+{
+    const char* name;
+    float min, max, def;
+    const char* unitName; // empty: generic unit
+    UInt32 extraFlags;
+    const char* clump; // empty: no clump
+};
+
+constexpr UInt32 kBaseFlags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
+                              kAudioUnitParameterFlag_IsHighResolution |
+                              kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
+constexpr UInt32 kStrings = kAudioUnitParameterFlag_ValuesHaveStrings;
+constexpr UInt32 kLog = kAudioUnitParameterFlag_DisplayLogarithmic;
+
+const InfoRow kInfoRows[9] = {
+    {"Mode", 0, 3, 0, "", kStrings, "GroupSelect"},
+    {"Flip", 0, 1, 0, "", kStrings, ""},
+    {"Freq", 20, 20000, 1000, "", kLog, "L&H"},
+    {"Attack", 4, 26, 4, "ms", kLog, "A&S"},
+    {"Sustain", 30, 200, 30, "ms", kLog, "A&S"},
+    {"Sens", 0, 36, 36, "dB", 0, "A&S"},
+    {"Thresh", -50, -12, -30, "dB", 0, "L&S"},
+    {"Release", 30, 999, 30, "ms", kLog, "L&S"},
+    {"Link", 0, 100, 0, "%", 0, "L&S"},
+};
+
+TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
+{
+    TestUnit u;
+    for (AudioUnitParameterID id = 0; id < 9; ++id)
+    {
+        const InfoRow& row = kInfoRows[id];
+        SCOPED_TRACE(row.name);
+        const AudioUnitParameterInfo info = Info(u, id);
+        EXPECT_STREQ(info.name, row.name);
+        ASSERT_NE(info.cfNameString, nullptr);
+        EXPECT_EQ(Text(info.cfNameString), row.name);
+        CFRelease(info.cfNameString);
+        EXPECT_EQ(info.minValue, row.min);
+        EXPECT_EQ(info.maxValue, row.max);
+        EXPECT_EQ(info.defaultValue, row.def);
+        const bool hasClump = row.clump[0] != '\0';
+        EXPECT_EQ(info.flags,
+                  kBaseFlags | row.extraFlags | (hasClump ? kAudioUnitParameterFlag_HasClump : 0u));
+        if (row.unitName[0] != '\0')
+        {
+            EXPECT_EQ(info.unit, kAudioUnitParameterUnit_CustomUnit);
+            ASSERT_NE(info.unitName, nullptr);
+            EXPECT_EQ(Text(info.unitName), row.unitName);
+        }
+        else
+        {
+            EXPECT_EQ(info.unit, kAudioUnitParameterUnit_Generic);
+            EXPECT_EQ(info.unitName, nullptr);
+        }
+        if (hasClump)
+            EXPECT_EQ(ClumpName(u, info.clumpID), row.clump);
+        else
+            EXPECT_EQ(info.clumpID, 0u);
+    }
+    EXPECT_EQ(Info(u, 0).clumpID, 1u);
+    EXPECT_EQ(Info(u, 2).clumpID, 2u);
+    EXPECT_EQ(Info(u, 5).clumpID, 3u);
+    EXPECT_EQ(Info(u, 8).clumpID, 4u);
+    EXPECT_EQ(ClumpName(u, 5, kAudioUnitErr_InvalidPropertyValue), "");
+    EXPECT_EQ(ClumpName(u, 0, kAudioUnitErr_InvalidPropertyValue), "");
+}
+
+TEST(ParameterInfo, ClumpIDsFollowTheOrderTheHostFirstAsks)
+{
+    TestUnit u;
+    AudioUnitParameterInfo info = Info(u, 6);
+    CFRelease(info.cfNameString);
+    EXPECT_EQ(info.clumpID, 1u);
+    EXPECT_EQ(ClumpName(u, 1), "L&S");
+    info = Info(u, 3);
+    CFRelease(info.cfNameString);
+    EXPECT_EQ(info.clumpID, 2u);
+    EXPECT_EQ(ClumpName(u, 2), "A&S");
+    EXPECT_EQ(ClumpName(u, 3, kAudioUnitErr_InvalidPropertyValue), "") << "not asked for yet";
+}
+
+std::vector<std::string> ValueStrings(const TestUnit& u, AudioUnitParameterID id)
+{
+    CFArrayRef strings = nullptr;
+    UInt32 size = sizeof strings;
+    EXPECT_EQ(
+        AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterValueStrings, kGlobal, id, &strings, &size),
+        noErr);
+    std::vector<std::string> texts;
+    if (!strings)
+        return texts;
+    for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
+        texts.push_back(Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
+    CFRelease(strings);
+    return texts;
+}
+
+TEST(ParameterTexts, ValueStringsOfModeAndFlip)
+{
+    TestUnit u;
+    EXPECT_EQ(ValueStrings(u, 0), (std::vector<std::string>{"C&S", "L&H", "A&S", "L&S"}));
+    EXPECT_EQ(ValueStrings(u, 1), (std::vector<std::string>{"Off", "On"}));
+}
+
+TEST(ParameterTexts, StringFromValue)
+{
+    struct Case
+    {
+        AudioUnitParameterID id;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 999.5f, "1000 Hz"}, {2, 2500, "2 kHz"}, {3, 10.5f, "14"},   {0, 2, "A&S"},
+        {1, 1, "On"},           {5, 35.5f, "36"},   {6, -30.5f, "-31"}, {8, 0, "0"},
+    };
+    TestUnit u;
+    for (const Case& c : cases)
+    {
+        AudioUnitParameterStringFromValue request{c.id, &c.value, nullptr};
+        UInt32 size = sizeof request;
+        ASSERT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0,
+                                       &request, &size),
+                  noErr);
+        ASSERT_NE(request.outString, nullptr);
+        EXPECT_EQ(Text(request.outString), c.text) << c.id << " " << c.value;
+        CFRelease(request.outString);
+    }
+    AudioUnitParameterStringFromValue current{2, nullptr, nullptr};
+    UInt32 size = sizeof current;
+    ASSERT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, &current,
+                                   &size),
+              noErr);
+    EXPECT_EQ(Text(current.outString), "1 kHz") << "no value: the current one";
+    CFRelease(current.outString);
+    AudioUnitParameterStringFromValue bad{9, nullptr, nullptr};
+    EXPECT_EQ(
+        AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, &bad, &size),
+        kAudioUnitErr_InvalidParameter);
+}
+
+TEST(ParameterTexts, ValueFromString)
+{
+    struct Case
+    {
+        AudioUnitParameterID id;
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {2, "2 kHz", 20}, {2, "1000", 1000}, {3, "10", 10}, {0, "L&S", 3}, {1, "On", 1}, {0, "1.5", 2},
+    };
+    TestUnit u;
+    for (const Case& c : cases)
+    {
+        CFStringRef text = CFStringCreateWithCString(nullptr, c.text, kCFStringEncodingUTF8);
+        AudioUnitParameterValueFromString request{c.id, text, -1};
+        UInt32 size = sizeof request;
+        EXPECT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterValueFromString, kGlobal, 0,
+                                       &request, &size),
+                  noErr);
+        EXPECT_EQ(request.outValue, c.value) << c.text;
+        CFRelease(text);
+    }
+    AudioUnitParameterValueFromString noText{2, nullptr, 0};
+    UInt32 size = sizeof noText;
+    EXPECT_EQ(
+        AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterValueFromString, kGlobal, 0, &noText, &size),
+        kAudio_ParamError);
+}
+
+struct SetCase
+{
+    const char* what;
+    AudioUnitParameterID id;
+    AudioUnitScope scope;
+    float value;
+    OSStatus status;
+    double held; // parameter id's value afterwards (id 2 when id is not valid)
+};
+
+class SetParameter : public testing::TestWithParam<SetCase>
+{
+};
+
+TEST_P(SetParameter, StatusValueAndChangeReport)
+{
+    const SetCase& c = GetParam();
+    TestUnit u;
+    EXPECT_EQ(AudioUnitSetParameter(u.unit, c.id, c.scope, 0, c.value, 0), c.status);
+    const int idx = c.id < 9 ? static_cast<int>(c.id) : 2;
+    EXPECT_EQ(u.plug->GetParam(idx)->Value(), c.held);
+    if (c.status == noErr)
+    {
+        EXPECT_EQ(u.plug->changes, std::vector<int>{idx});
+        AudioUnitParameterValue value = -1;
+        ASSERT_EQ(AudioUnitGetParameter(u.unit, c.id, kGlobal, 0, &value), noErr);
+        EXPECT_EQ(value, static_cast<float>(c.held));
+    }
+    else
+    {
+        EXPECT_TRUE(u.plug->changes.empty()) << "nothing pushed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, SetParameter,
+    testing::Values(SetCase{"Mode14", 0, kGlobal, 1.4f, noErr, 1},
+                    SetCase{"Mode15", 0, kGlobal, 1.5f, noErr, 2},
+                    SetCase{"FreqFraction", 2, kGlobal, 1000.4f, noErr, static_cast<double>(1000.4f)},
+                    SetCase{"FreqBelowMin", 2, kGlobal, 5, noErr, 20},
+                    SetCase{"SensFraction", 5, kGlobal, 35.5f, noErr, 35.5},
+                    SetCase{"Id9", 9, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
+                    SetCase{"IdHuge", 0xFFFFFFFF, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
+                    SetCase{"InputScope", 2, kAudioUnitScope_Input, 500, kAudioUnitErr_InvalidProperty, 1000},
+                    SetCase{"NaN", 2, kGlobal, NAN, kAudioUnitErr_InvalidParameterValue, 1000},
+                    SetCase{"Infinity", 2, kGlobal, INFINITY, kAudioUnitErr_InvalidParameterValue, 1000},
+                    SetCase{"MinusInfinity", 2, kGlobal, -INFINITY, kAudioUnitErr_InvalidParameterValue,
+                            1000}),
+    [](const testing::TestParamInfo<SetCase>& param) { return std::string(param.param.what); });
+
+TEST(GetParameter, StatusCodes)
+{
+    TestUnit u;
+    AudioUnitParameterValue value = 0;
+    EXPECT_EQ(AudioUnitGetParameter(u.unit, 2, kGlobal, 0, &value), noErr);
+    EXPECT_EQ(value, 1000.0f);
+    EXPECT_EQ(AudioUnitGetParameter(u.unit, 2, kAudioUnitScope_Output, 0, &value),
+              kAudioUnitErr_InvalidProperty);
+    EXPECT_EQ(AudioUnitGetParameter(u.unit, 9, kGlobal, 0, &value), kAudioUnitErr_InvalidParameter);
+    EXPECT_EQ(AudioUnitGetParameter(u.unit, 2, kGlobal, 0, nullptr), kAudio_ParamError);
+}
+
+AudioUnitParameterEvent Immediate(AudioUnitParameterID id, float value, AudioUnitScope scope = kGlobal)
+{
+    AudioUnitParameterEvent event{};
+    event.scope = scope;
+    event.parameter = id;
+    event.eventType = kParameterEvent_Immediate;
+    event.eventValues.immediate.value = value;
+    return event;
+}
+
+TEST(ScheduleParameters, ImmediateEventsSetRampedSkippedBadOnesRefused)
+{
+    TestUnit u;
+    AudioUnitParameterEvent ramp{};
+    ramp.parameter = 0;
+    ramp.eventType = kParameterEvent_Ramped;
+    ramp.eventValues.ramp.endValue = 2;
+    const AudioUnitParameterEvent events[] = {
+        Immediate(2, 500), ramp, Immediate(9, 1), Immediate(5, NAN), Immediate(6, -20, kAudioUnitScope_Input),
+        Immediate(8, 50)};
+    EXPECT_EQ(AudioUnitScheduleParameters(u.unit, events, 6), kAudioUnitErr_InvalidParameter)
+        << "the first refused event's status";
+    EXPECT_EQ(u.plug->GetParam(2)->Value(), 500.0);
+    EXPECT_EQ(u.plug->GetParam(0)->Value(), 0.0) << "ramped events are skipped";
+    EXPECT_EQ(u.plug->GetParam(5)->Value(), 36.0);
+    EXPECT_EQ(u.plug->GetParam(6)->Value(), -30.0);
+    EXPECT_EQ(u.plug->GetParam(8)->Value(), 50.0);
+    EXPECT_EQ(u.plug->changes, (std::vector<int>{2, 8}));
+    EXPECT_EQ(AudioUnitScheduleParameters(u.unit, nullptr, 1), kAudio_ParamError);
+    EXPECT_EQ(AudioUnitScheduleParameters(u.unit, nullptr, 0), noErr);
+}
+
+TEST(SetParameter, ReachesAnOpenEditorAfterTheChange)
+{
+    TestUnit u;
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, 0, kGlobal, 0, 2.6f, 0), noErr);
+    EXPECT_TRUE(u.plug->sent.empty()) << "no editor";
+    u.plug->SetEditorOpen(true);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, 0, kGlobal, 0, 1.2f, 0), noErr);
+    ASSERT_EQ(u.plug->sent.size(), 1u);
+    EXPECT_EQ(u.plug->sent[0].paramIdx, 0);
+    EXPECT_EQ(u.plug->sent[0].value, 1.0);
+    EXPECT_FALSE(u.plug->sent[0].normalized);
+}
+} // namespace
