@@ -28,7 +28,8 @@ struct Run
     Lanes loud[kRunFrames];
 };
 
-// Rectifies run.h for both separators into `rectified`. Rectifiers in the same state fed the same
+// Rectifies run.h for the transient separator into `rectified` and for the level separator into
+// `levelRectified`. Rectifiers in the same state fed the same
 // frames give the same frames, so one computes and the other takes its state; they differ only if
 // written from outside, and then each computes its own.
 void runRectifiers(GraphState& g, Run& run, Lanes* rectified, Lanes* levelRectified, int32_t n)
@@ -104,7 +105,8 @@ void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA,
     TransientSeparator& ts = g.transientSeparator;
     LevelSeparator& ls = g.levelSeparator;
     Lanes* const rectified = run.sub0;
-    runRectifiers(g, run, rectified, rectified, n);
+    Lanes levelRectified[kRunFrames];
+    runRectifiers(g, run, rectified, levelRectified, n);
     for (int32_t i = 0; i < n; ++i)
     {
         const Lanes r2 = stereoLinkMix(rectified[i], tickPolledValue(ts.stereoLink, fs));
@@ -116,7 +118,7 @@ void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA,
     }
     for (int32_t i = 0; i < n; ++i)
     {
-        const Lanes r2 = stereoLinkMix(rectified[i], tickPolledValue(ls.stereoLink, fs));
+        const Lanes r2 = stereoLinkMix(levelRectified[i], tickPolledValue(ls.stereoLink, fs));
         const Lanes env = tickEnvelopeFollower(ls.levelEnvelope, fs, r2);
         run.loud[i] = run.h[i] * tickGainStage(ls.gainStage, fs, env);
     }

@@ -67,7 +67,7 @@ int64_t firstDifference(const Case& c, void (*perturb)(main__Processor&, Literal
             varied::applyParameters(*fast, t);
             varied::applyParameters(*literal, t);
         }
-        if (perturb != nullptr && call == 20)
+        if (perturb != nullptr && call >= 20 && call < 80)
         {
             perturb(*fast, *literal);
         }
@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(SampleRates, LiteralIdentity,
                          caseName);
 
 // When the two rectifiers' states differ (only possible if written from outside), each separator
-// still rectifies with its own state.
+// still rectifies with its own state. The states are pushed apart before each of many chunks, so
+// that they stay apart across poll frames (left alone, they fall back into step within a few
+// hundred frames).
 TEST(LiteralIdentity, SeparateRectifierStatesStayExact)
 {
     auto perturb = [](main__Processor& fast, LiteralProcessor& literal)
