@@ -11,7 +11,7 @@ template <auto Method> struct HandlerOf;
 
 template <typename... Args, OSStatus (IPlugAU::*Method)(Args...)> struct HandlerOf<Method>
 {
-    static OSStatus Call(void* self, Args... args) noexcept
+    static OSStatus Call(void* self, Args... args)
     {
         if (!self)
             return badComponentInstance;
@@ -20,7 +20,7 @@ template <typename... Args, OSStatus (IPlugAU::*Method)(Args...)> struct Handler
 };
 
 OSStatus RemovePropertyListener(void* self, AudioUnitPropertyID id,
-                                AudioUnitPropertyListenerProc proc) noexcept
+                                AudioUnitPropertyListenerProc proc)
 {
     if (!self)
         return badComponentInstance;
@@ -29,7 +29,7 @@ OSStatus RemovePropertyListener(void* self, AudioUnitPropertyID id,
 }
 
 OSStatus RemovePropertyListenerWithUserData(void* self, AudioUnitPropertyID id,
-                                            AudioUnitPropertyListenerProc proc, void* userData) noexcept
+                                            AudioUnitPropertyListenerProc proc, void* userData)
 {
     if (!self)
         return badComponentInstance;
