@@ -230,9 +230,14 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         AdaaAbsLanes abs = loadLanes(rt.abs);
         for (int32_t i = 0; i < n; ++i)
         {
-            upsampleFrame(upA, upB, run.h[i], sub0, sub1);
-            run.sub0[i] = stepAdaaAbs(abs, sub0);
-            run.sub1[i] = stepAdaaAbs(abs, sub1);
+            upsampleFrame(upA, upB, run.h[i], run.sub0[i], run.sub1[i]);
+        }
+        sub0 = run.sub0[n - 1];
+        sub1 = run.sub1[n - 1];
+        for (int32_t i = 0; i < n; ++i)
+        {
+            run.sub0[i] = stepAdaaAbs(abs, run.sub0[i]);
+            run.sub1[i] = stepAdaaAbs(abs, run.sub1[i]);
         }
         storeLanes(rt.upsampler.chainA, upA);
         storeLanes(rt.upsampler.chainB, upB);
