@@ -4,6 +4,7 @@
 #include "ParamDisplay.h"
 #include "ParamSetup.h"
 #include "QuarnelConfig.h"
+#include "QuarnelEditor.h"
 
 #include <algorithm>
 #include <bit>
@@ -39,6 +40,9 @@ Quarnel::Quarnel(const iplug::InstanceInfo& info)
     ParamBindingList list = mProcessor.createParameterList();
     for (std::size_t k = 0; k < list.size(); ++k)
         mParamBindings[k] = std::move(list[k]);
+
+    mMakeGraphicsFunc = MakeEditorGraphics{this};
+    mLayoutFunc = LayoutEditor{this};
 }
 
 // Members go in reverse order: the bindings (entry 8 first), the queue's buffer, then the base.

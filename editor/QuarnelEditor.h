@@ -1,0 +1,55 @@
+// The editor: the graphics-context factory, the layout of the nine knob groups, the group visibility
+// of the Mode knob and the corner handle. The factory and the layout are the callables the plug-in
+// registers with the framework's editor delegate; each holds the plug-in object.
+#pragma once
+
+#include "IControls.h"
+#include "IGraphics.h"
+
+class Quarnel;
+
+inline const iplug::igraphics::IColor kEditorWhite(255, 255, 255, 255);
+inline const iplug::igraphics::IColor kEditorBlack(255, 0, 0, 0);
+inline const iplug::igraphics::IColor kEditorTranslucent(10, 0, 0, 0);
+inline const iplug::igraphics::IColor kEditorTransparent(0, 0, 0, 0);
+
+// Makes the editor's macOS graphics context: 1000 x 200 units, 60 frames a second, draw scale 1, with
+// the plug-in's bundle identifier and the shared-resources sub-path "Quarnel". The caller owns it.
+struct MakeEditorGraphics
+{
+    Quarnel* mPlug;
+
+    iplug::igraphics::IGraphics* operator()() const;
+};
+
+// Fills a fresh context: corner handle, font, white panel, knob drawings, the nine knob groups, the
+// Mode knob's action function and the first application of the group visibility.
+struct LayoutEditor
+{
+    Quarnel* mPlug;
+
+    void operator()(iplug::igraphics::IGraphics* pGraphics) const;
+};
+
+// Shows the knob groups of the mode that Mode's display text names, beside Mode and Flip. The Mode
+// knob's action function; the edited control is not used.
+struct UpdateGroupVisibility
+{
+    iplug::igraphics::IGraphics* mGraphics;
+    Quarnel* mPlug;
+
+    void operator()(iplug::igraphics::IControl* pCaller) const;
+};
+
+// Un-hides the control.
+void ShowControl(iplug::igraphics::IControl* pControl);
+
+// The corner handle that scales the editor; a double-click on it does nothing.
+class ICornerResizerNoDblClickControl : public iplug::igraphics::ICornerResizerControl
+{
+public:
+    using ICornerResizerControl::ICornerResizerControl;
+    ~ICornerResizerNoDblClickControl() override;
+
+    void OnMouseDblClick(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
+};
