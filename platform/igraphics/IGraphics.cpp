@@ -199,6 +199,19 @@ void IGraphics::UpdatePeers(IControl* pCaller, int callerValIdx)
                         });
 }
 
+void IGraphics::UpdateControlsFromParameters()
+{
+    for (const auto& control : mControls)
+    {
+        const IParam* param = mDelegate.GetParam(control->GetParamIdx());
+        if (!param)
+            continue;
+        const double value = param->GetNormalized();
+        if (control->GetValue() != value)
+            control->SetValueFromDelegate(value);
+    }
+}
+
 void IGraphics::FillRect(const IColor& color, const IRECT& bounds)
 {
     mBackend->FillRect(color, bounds);

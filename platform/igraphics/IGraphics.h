@@ -85,6 +85,10 @@ public:
     void ForAllControls(const IControlFunction& func);
     // The other controls bound to the caller's parameter take the parameter's value, without action.
     void UpdatePeers(IControl* pCaller, int callerValIdx);
+    // Every bound control whose value differs from its parameter's current normalised value takes that
+    // value, without action: how changes made on other threads (host automation, a restore) reach the
+    // editor. Run by the view's timer before it draws.
+    void UpdateControlsFromParameters();
 
     void SetLayoutOnResize(bool layoutOnResize) { mLayoutOnResize = layoutOnResize; }
     bool GetLayoutOnResize() const { return mLayoutOnResize; }

@@ -13,25 +13,27 @@ IGEditorDelegate::~IGEditorDelegate()
 
 void* IGEditorDelegate::OpenWindow(void* pParent)
 {
-    if (!mGraphics)
+    IGraphics* graphics = mGraphics.load();
+    if (!graphics)
     {
         if (!mMakeGraphicsFunc)
             return nullptr;
-        mGraphics = mMakeGraphicsFunc();
-        if (!mGraphics)
+        graphics = mMakeGraphicsFunc();
+        if (!graphics)
             return nullptr;
         if (mLastWidth > 0 && mLastHeight > 0 && mLastScale != 0.f)
-            mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, false);
+            graphics->Resize(mLastWidth, mLastHeight, mLastScale, false);
+        mUIThread = std::this_thread::get_id();
+        mGraphics = graphics;
     }
-    return mGraphics->OpenWindow(pParent);
+    return graphics->OpenWindow(pParent);
 }
 
 void IGEditorDelegate::CloseWindow()
 {
-    if (!mGraphics)
+    IGraphics* graphics = mGraphics.exchange(nullptr);
+    if (!graphics)
         return;
-    IGraphics* graphics = mGraphics;
-    mGraphics = nullptr;
     mLastWidth = graphics->Width();
     mLastHeight = graphics->Height();
     mLastScale = graphics->GetDrawScale();
@@ -41,12 +43,15 @@ void IGEditorDelegate::CloseWindow()
 
 void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
 {
+    if (std::this_thread::get_id() != mUIThread.load())
+        return;
+    IGraphics* graphics = mGraphics.load();
     const IParam* param = GetParam(paramIdx);
-    if (!mGraphics || !param)
+    if (!graphics || !param)
         return;
     const double normalizedValue = normalized ? value : param->ToNormalized(value);
-    mGraphics->ForControlWithParam(paramIdx, [normalizedValue](IControl* c)
-                                   { c->SetValueFromDelegate(normalizedValue); });
+    graphics->ForControlWithParam(paramIdx, [normalizedValue](IControl* c)
+                                  { c->SetValueFromDelegate(normalizedValue); });
 }
 
 void IGEditorDelegate::LayoutUI(IGraphics* pGraphics)

@@ -4,7 +4,9 @@
 
 #include "IPlugEditorDelegate.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace iplug::igraphics
 {
@@ -22,8 +24,9 @@ public:
     void* OpenWindow(void* pParent) override;
     // Remembers width, height and draw scale, closes the view and destroys the context.
     void CloseWindow() override;
-    // Moves the controls bound to the parameter to the value, without calling any action function.
-    // Main thread only, like everything that touches the editor.
+    // Moves the controls bound to the parameter to the value, without calling any action function. Only
+    // on the thread that opened the editor; from any other thread it touches nothing, and the view's timer
+    // brings the controls to the parameters' current values.
     void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override;
 
     // Called by the context while it opens its view: the layout function, once.
@@ -31,13 +34,15 @@ public:
     // Called by the context after the layout: every parameter's current value to its controls.
     virtual void OnUIOpen();
 
-    IGraphics* GetUI() { return mGraphics; }
+    IGraphics* GetUI() { return mGraphics.load(); }
 
     std::function<IGraphics*()> mMakeGraphicsFunc;
     std::function<void(IGraphics*)> mLayoutFunc;
 
 protected:
-    IGraphics* mGraphics = nullptr;
+    // Read from host threads (has the editor been opened?), set on the editor's thread.
+    std::atomic<IGraphics*> mGraphics{nullptr};
+    std::atomic<std::thread::id> mUIThread{};
     int mLastWidth = 0;
     int mLastHeight = 0;
     float mLastScale = 0.0f;

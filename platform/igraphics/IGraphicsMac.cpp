@@ -140,8 +140,11 @@ private:
 
     void OnTimer()
     {
+        if (!mGraphics)
+            return;
+        mGraphics->UpdateControlsFromParameters();
         IRECT area;
-        if (mGraphics && mGraphics->IsDirty(area))
+        if (mGraphics->IsDirty(area))
             mGraphics->Draw(area);
     }
 
