@@ -75,11 +75,10 @@ template <typename P> void BM_Processor(benchmark::State& state)
         renderProgramme(*p, holdLoudSoft);
     }
     state.SetItemsProcessed(state.iterations() * frames);
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(frames) * 1e-9,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] = benchmark::Counter(static_cast<double>(frames) / kRate,
-                                                          benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames"] = static_cast<double>(frames);
+    // Seconds of 48 kHz audio rendered per second: the multiple of real time.
+    state.counters["audio_seconds"] = benchmark::Counter(static_cast<double>(frames) / kRate,
+                                                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Console output plus a closing table: both variants side by side, with their ratio.
@@ -91,14 +90,20 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            const auto frames = run.counters.find("frames");
+            if (run.error_occurred || frames == run.counters.end() || frames->second.value <= 0.0)
             {
-                nsPerFrame_[run.benchmark_name()] = run.counters.at("ns_per_frame").value;
+                continue;
             }
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            // Adjusted real time is per iteration, in milliseconds (the benchmarks' unit).
+            const double ns = run.GetAdjustedRealTime() * 1e6 / frames->second.value;
+            if (run.run_type == Run::RT_Iteration)
             {
-                median_[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.counters.at("ns_per_frame").value;
+                nsPerFrame_[run.benchmark_name()] = ns;
+            }
+            else if (run.aggregate_name == "median")
+            {
+                median_[run.run_name.function_name + "/" + run.run_name.args] = ns;
             }
         }
     }
