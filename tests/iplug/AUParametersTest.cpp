@@ -17,12 +17,18 @@ std::string Text(CFStringRef string)
     return text;
 }
 
-AudioUnitParameterInfo Info(const TestUnit& u, AudioUnitParameterID id)
+// The host releases the name string; keepName hands that duty to the caller.
+AudioUnitParameterInfo Info(const TestUnit& u, AudioUnitParameterID id, bool keepName = false)
 {
     AudioUnitParameterInfo info{};
     UInt32 size = sizeof info;
     EXPECT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterInfo, kGlobal, id, &info, &size),
               noErr);
+    if (!keepName && info.cfNameString)
+    {
+        CFRelease(info.cfNameString);
+        info.cfNameString = nullptr;
+    }
     return info;
 }
 
@@ -74,7 +80,7 @@ TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
     {
         const InfoRow& row = kInfoRows[id];
         SCOPED_TRACE(row.name);
-        const AudioUnitParameterInfo info = Info(u, id);
+        const AudioUnitParameterInfo info = Info(u, id, true);
         EXPECT_STREQ(info.name, row.name);
         ASSERT_NE(info.cfNameString, nullptr);
         EXPECT_EQ(Text(info.cfNameString), row.name);
@@ -113,11 +119,9 @@ TEST(ParameterInfo, ClumpIDsFollowTheOrderTheHostFirstAsks)
 {
     TestUnit u;
     AudioUnitParameterInfo info = Info(u, 6);
-    CFRelease(info.cfNameString);
     EXPECT_EQ(info.clumpID, 1u);
     EXPECT_EQ(ClumpName(u, 1), "L&S");
     info = Info(u, 3);
-    CFRelease(info.cfNameString);
     EXPECT_EQ(info.clumpID, 2u);
     EXPECT_EQ(ClumpName(u, 2), "A&S");
     EXPECT_EQ(ClumpName(u, 3, kAudioUnitErr_InvalidPropertyValue), "") << "not asked for yet";
