@@ -35,13 +35,16 @@ void TestAUPlug::ParamChangeCallback(int paramIdx)
 
 void TestAUPlug::AudioBlockCallback(double** inputs, double** outputs, int nFrames)
 {
-    Block block{nFrames, {}, {GetSampleRate()}};
     for (int c = 0; c < MaxNChannels(iplug::kOutput); ++c)
     {
-        block.outputConnected.push_back(IsChannelConnected(iplug::kOutput, c));
         for (int i = 0; i < nFrames; ++i)
             outputs[c][i] = inputs[c % 2][i] * (c + 1);
     }
+    if (!sRecordBlocks)
+        return;
+    Block block{nFrames, {}, {GetSampleRate()}};
+    for (int c = 0; c < MaxNChannels(iplug::kOutput); ++c)
+        block.outputConnected.push_back(IsChannelConnected(iplug::kOutput, c));
     blocks.push_back(std::move(block));
     calls.push_back("block");
 }

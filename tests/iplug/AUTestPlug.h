@@ -46,6 +46,7 @@ public:
 
     static inline bool sFailConstruction = false;
     static inline bool sThrowOnChange = false;
+    static inline bool sRecordBlocks = true; // false: the block only writes its outputs
     static inline int sConstructed = 0;
     static inline int sDestroyed = 0;
 };
