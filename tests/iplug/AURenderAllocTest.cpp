@@ -23,6 +23,9 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The replacement pair uses malloc and free; GCC does not see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -32,6 +35,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace
 {
