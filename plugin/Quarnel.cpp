@@ -59,18 +59,23 @@ void Quarnel::AudioBlockCallback(double** inputs, double** outputs, int nFrames)
     std::fegetenv(&saved);
     std::fesetenv(FE_DFL_DISABLE_SSE_DENORMS_ENV);
 
+    // A block before the first reset initialises the processor itself, with the framework's rate.
     if (mNeedsInit)
-        WriteSilence(outputs, nFrames);
-    else
-        RenderBlock(inputs, outputs, nFrames);
+        InitialiseProcessor();
+    DrainParamChanges();
+    RenderChunks(inputs, outputs, nFrames);
 
     std::fesetenv(&saved);
 }
 
 void Quarnel::ResetCallback()
 {
-    if (!mNeedsInit)
-        return;
+    if (mNeedsInit)
+        InitialiseProcessor();
+}
+
+void Quarnel::InitialiseProcessor()
+{
     mNeedsInit = false;
     std::memset(static_cast<void*>(&mProcessor), 0, sizeof mProcessor);
     mProcessor.sampleRate = GetSampleRate();
@@ -96,10 +101,8 @@ void Quarnel::DrainParamChanges()
     }
 }
 
-void Quarnel::RenderBlock(double** inputs, double** outputs, int nFrames)
+void Quarnel::RenderChunks(double** inputs, double** outputs, int nFrames)
 {
-    DrainParamChanges();
-
     double* scratch = GetScratchBuffer();
     double* busBLeft = IsChannelConnected(iplug::kOutput, 2) ? outputs[2] : scratch;
     double* busBRight = IsChannelConnected(iplug::kOutput, 3) ? outputs[3] : scratch;
@@ -120,17 +123,5 @@ void Quarnel::RenderBlock(double** inputs, double** outputs, int nFrames)
             busBRight[pos + i] = b.right;
         }
         pos += n;
-    }
-}
-
-// Before the first reset the processor is not initialised: silence on every output written, nothing
-// rendered, and the waiting indices stay for the first block after it.
-void Quarnel::WriteSilence(double** outputs, int nFrames)
-{
-    const int nOutputs = MaxNChannels(iplug::kOutput);
-    for (int ch = 0; ch < nOutputs && nFrames > 0; ++ch)
-    {
-        if (ch < 2 || IsChannelConnected(iplug::kOutput, ch))
-            std::fill(outputs[ch], outputs[ch] + nFrames, 0.0);
     }
 }

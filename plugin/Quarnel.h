@@ -36,8 +36,10 @@ public:
     ParamBindingList mParamBindings;
 
 private:
+    // The one-time initialisation: the processor zeroed, the framework's sample rate, initial values.
+    void InitialiseProcessor();
     // Hands every changed parameter's value to its setter.
     void DrainParamChanges();
-    void RenderBlock(double** inputs, double** outputs, int nFrames);
-    void WriteSilence(double** outputs, int nFrames);
+    // Renders nFrames in chunks of at most kMaxFrames; bus 2 goes to the scratch array where unconnected.
+    void RenderChunks(double** inputs, double** outputs, int nFrames);
 };

@@ -129,28 +129,27 @@ TEST_F(QuarnelBlock, AResetBeforeAnyRateTakesTheDefault48k)
     EXPECT_EQ(plug->mProcessor.sampleRate, 48000.0);
 }
 
-TEST_F(QuarnelBlock, ABlockBeforeTheFirstResetIsSilentAndLeavesTheChangesWaiting)
+// A host that renders before any reset event: the block runs the one-time initialisation itself, with
+// the framework's rate at that moment, and then hands on the queued values before its first frame.
+TEST_F(QuarnelBlock, ABlockBeforeTheFirstResetInitialisesWithTheFrameworksRate)
 {
+    plug->SetSampleRate(44100.0);      // as a stream format sets it, without a reset
     plug->OnParamReset(iplug::kReset); // as the host's initialisation does
-    plug->SetChannelConnections(iplug::kOutput, 3, 1, false);
     BlockBuffers buffers(64);
     Block(buffers, 64);
 
-    for (int c = 0; c < 3; ++c)
-        for (double sample : buffers.out[static_cast<std::size_t>(c)])
-            ASSERT_EQ(sample, 0.0) << "output " << c;
-    for (double sample : buffers.out[3])
-        ASSERT_EQ(sample, kSentinel) << "an unconnected output is not written";
-    EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(plug->mNeedsInit);
-    EXPECT_EQ(plug->mProcessor.sampleRate, 1.0);
-
-    // The first block after the reset hands every value on.
-    plug->ResetCallback();
-    Block(buffers, 64);
+    EXPECT_FALSE(plug->mNeedsInit);
+    EXPECT_EQ(plug->mProcessor.sampleRate, 44100.0);
     ASSERT_EQ(calls.size(), 9u);
     for (int k = 0; k < kParamCount; ++k)
         EXPECT_EQ(calls[static_cast<std::size_t>(k)].paramIdx, k);
+    for (const std::vector<double>& channel : buffers.out)
+        for (double sample : channel)
+            ASSERT_NE(sample, kSentinel);
+
+    plug->SetSampleRate(96000.0);
+    plug->ResetCallback();
+    EXPECT_EQ(plug->mProcessor.sampleRate, 44100.0) << "the reset after it is a later one";
 }
 
 TEST_F(QuarnelBlock, TheSetterReceivesTheValueInSinglePrecisionUnrounded)
