@@ -41,6 +41,8 @@ std::string NumberText(double v)
     return text;
 }
 
+} // namespace
+
 // TYPE SUBTYPE MANU from three arguments.
 AudioComponentDescription ParseCodes(const std::string& type, const std::string& subtype,
                                      const std::string& manu)
@@ -75,6 +77,9 @@ ComponentEntry ChooseComponent(const std::optional<AudioComponentDescription>& c
     }
     return found.front();
 }
+
+namespace
+{
 
 std::string UnitText(const ParameterDescription& p)
 {
@@ -146,6 +151,8 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows)
     }
 }
 
+} // namespace
+
 // --set NAME=VALUE: the parameter by name, the value as a number or a text the unit converts.
 void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, const std::string& setting)
 {
@@ -195,6 +202,9 @@ void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, c
     }
     unit.SetParameter(p.id, unit.ValueFromString(p.id, text));
 }
+
+namespace
+{
 
 struct RenderArgs
 {
@@ -267,6 +277,7 @@ void PrintUsage()
     std::puts("usage: auhost list\n"
               "       auhost info [TYPE SUBTYPE MANU]\n"
               "       auhost render IN.wav OUT1.wav [OUT2.wav] [options]\n"
+              "       auhost editor OUT.png [options]\n"
               "\n"
               "Components are found in the folders of AU_COMPONENT_PATH (colon-separated) or the component "
               "folders.\n"
@@ -280,7 +291,17 @@ void PrintUsage()
               "  --one-bus                a host with one stereo output: pull bus 1 only, write OUT1 only\n"
               "  --bypass                 render with the unit bypassed\n"
               "  --pcm24                  write 24-bit PCM instead of 32-bit float\n"
-              "  --unit TYPE SUBTYPE MANU the component to render through");
+              "  --unit TYPE SUBTYPE MANU the component to render through\n"
+              "\n"
+              "editor options (X, Y in view points from the top left; events in the given order):\n"
+              "  --set NAME=VALUE         as for render; those before the first event precede the opening\n"
+              "  --state FILE.aupreset    restore a saved state before opening the editor\n"
+              "  --scale S                the screen's pixels per point (default 1)\n"
+              "  --click X,Y              a click\n"
+              "  --dblclick X,Y           a double-click\n"
+              "  --drag X,Y,DY            press at X,Y, drag DY points down (up when negative), release\n"
+              "  --wheel X,Y,STEPS        wheel steps (up when positive)\n"
+              "  --unit TYPE SUBTYPE MANU the component whose editor to open");
 }
 
 int RunList(const std::vector<std::string>& args)

@@ -1,9 +1,11 @@
-// The auhost commands: list, info and render. Each returns the process exit status; failures are thrown
-// as Failure (exit 1) or UsageError (exit 2).
+// The auhost commands: list, info, render and editor. Each returns the process exit status; failures are
+// thrown as Failure (exit 1) or UsageError (exit 2).
 #pragma once
 
 #include "Failure.h"
+#include "Unit.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,16 @@ public:
 int RunList(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);
+int RunEditor(const std::vector<std::string>& args);
 void PrintUsage();
+
+// Shared by the commands.
+// TYPE SUBTYPE MANU from three arguments.
+AudioComponentDescription ParseCodes(const std::string& type, const std::string& subtype,
+                                     const std::string& manu);
+// The component with these codes, or the first effect found.
+ComponentEntry ChooseComponent(const std::optional<AudioComponentDescription>& codes);
+// --set NAME=VALUE: the parameter by name, the value as a number or a text the unit converts.
+void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, const std::string& setting);
 
 } // namespace auhost

@@ -25,6 +25,8 @@ int main(int argc, char** argv)
             return auhost::RunInfo(args);
         if (command == "render")
             return auhost::RunRender(args);
+        if (command == "editor")
+            return auhost::RunEditor(args);
         throw auhost::UsageError("unknown command '" + command + "'");
     }
     catch (const auhost::UsageError& e)
