@@ -277,3 +277,29 @@ TEST_F(Render, NotificationsBeforeAndAfterEachPull)
     EXPECT_EQ(gNotes, (std::vector<std::string>{"b pre 0 4", "b post 0 4"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(Render, AConnectedUnitIsPulledForTheInput)
+{
+    TestUnit upstream;
+    const AURenderCallbackStruct callback{SupplyInput, &source};
+    ASSERT_EQ(AudioUnitSetProperty(upstream.unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input,
+                                   0, &callback, sizeof callback),
+              noErr);
+    const AudioUnitConnection connection{upstream.unit, 0, 0};
+    ASSERT_EQ(AudioUnitSetProperty(u.unit, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0,
+                                   &connection, sizeof connection),
+              noErr);
+    const int callsBefore = source.calls;
+    StereoList out;
+    ASSERT_EQ(Pull(0, 16, out.Get()), noErr);
+    EXPECT_EQ(source.calls, callsBefore + 1) << "through the upstream unit only";
+    ASSERT_EQ(upstream.plug->blocks.size(), 1u);
+    for (UInt32 i = 0; i < 16; ++i)
+    {
+        ASSERT_EQ(out.Channel(0)[i], source.channels[0][i]);
+        ASSERT_EQ(out.Channel(1)[i], source.channels[1][i] * 4.0f) << "doubled upstream, doubled here";
+    }
+}
+} // namespace
