@@ -19,8 +19,7 @@ template <typename... Args, OSStatus (IPlugAU::*Method)(Args...)> struct Handler
     }
 };
 
-OSStatus RemovePropertyListener(void* self, AudioUnitPropertyID id,
-                                AudioUnitPropertyListenerProc proc)
+OSStatus RemovePropertyListener(void* self, AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc)
 {
     if (!self)
         return badComponentInstance;
