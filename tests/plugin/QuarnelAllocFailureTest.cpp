@@ -2,10 +2,14 @@
 // Replaces the global operator new of this test program only.
 #include "Quarnel.h"
 
+#include <AudioToolbox/AudioComponent.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
+
+extern "C" AudioComponentPlugInInterface* Quarnel_Factory(const AudioComponentDescription*);
 
 namespace
 {
@@ -87,6 +91,32 @@ TEST(QuarnelAllocFailure, EveryFailingAllocationReleasesWhatWasMade)
         Disarm();
         ASSERT_TRUE(threw) << "allocation " << failAt;
         EXPECT_EQ(gLive, live) << "allocation " << failAt;
+    }
+}
+// The factory road: an open whose construction fails answers an error status instead of letting the
+// exception reach the host, and the close that follows releases the block without ending an object.
+TEST(QuarnelAllocFailure, AFailedFactoryOpenReportsAndTheCloseReleasesEverything)
+{
+    const long liveBefore = gLive;
+    AudioComponentPlugInInterface* block = Quarnel_Factory(nullptr);
+    ASSERT_NE(block, nullptr);
+    Arm(-1);
+    ASSERT_EQ(block->Open(block, nullptr), noErr);
+    Disarm();
+    const long allocations = gCount;
+    EXPECT_EQ(block->Close(block), noErr);
+    ASSERT_EQ(gLive, liveBefore);
+
+    for (long failAt = 0; failAt < allocations; ++failAt)
+    {
+        block = Quarnel_Factory(nullptr);
+        ASSERT_NE(block, nullptr);
+        Arm(failAt);
+        const OSStatus status = block->Open(block, nullptr);
+        Disarm();
+        EXPECT_EQ(status, kAudioUnitErr_FailedInitialization) << "allocation " << failAt;
+        EXPECT_EQ(block->Close(block), noErr);
+        EXPECT_EQ(gLive, liveBefore) << "allocation " << failAt;
     }
 }
 } // namespace
