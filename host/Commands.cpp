@@ -153,6 +153,14 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows)
 
 } // namespace
 
+void RestoreState(Unit& unit, CFPropertyListRef state, const std::string& statePath)
+{
+    const OSStatus status = AudioUnitSetProperty(unit.get(), kAudioUnitProperty_ClassInfo,
+                                                 kAudioUnitScope_Global, 0, &state, sizeof state);
+    if (status != noErr)
+        throw Failure(unit.entry().name + " refused the state in " + statePath + ": " + StatusText(status));
+}
+
 // --set NAME=VALUE: the parameter by name, the value as a number or a text the unit converts.
 void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, const std::string& setting)
 {
@@ -397,14 +405,7 @@ int RunRender(const std::vector<std::string>& args)
     Renderer renderer(unit, input.sampleRate(), setup);
 
     if (state.get() != nullptr)
-    {
-        const CFPropertyListRef value = state.get();
-        const OSStatus status = AudioUnitSetProperty(unit.get(), kAudioUnitProperty_ClassInfo,
-                                                     kAudioUnitScope_Global, 0, &value, sizeof value);
-        if (status != noErr)
-            throw Failure(unit.entry().name + " refused the state in " + r.statePath + ": " +
-                          StatusText(status));
-    }
+        RestoreState(unit, state.get(), r.statePath);
     const auto params = r.settings.empty() ? std::vector<ParameterDescription>{} : unit.Parameters();
     for (const auto& setting : r.settings)
         ApplySetting(unit, params, setting);

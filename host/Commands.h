@@ -32,5 +32,7 @@ AudioComponentDescription ParseCodes(const std::string& type, const std::string&
 ComponentEntry ChooseComponent(const std::optional<AudioComponentDescription>& codes);
 // --set NAME=VALUE: the parameter by name, the value as a number or a text the unit converts.
 void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, const std::string& setting);
+// --state FILE: hands the state read from statePath to the unit; a refusal names the unit's status.
+void RestoreState(Unit& unit, CFPropertyListRef state, const std::string& statePath);
 
 } // namespace auhost

@@ -240,14 +240,7 @@ int RunEditor(const std::vector<std::string>& args)
 
     Unit unit(ChooseComponent(r.codes));
     if (state.get() != nullptr)
-    {
-        const CFPropertyListRef value = state.get();
-        const OSStatus status = AudioUnitSetProperty(unit.get(), kAudioUnitProperty_ClassInfo,
-                                                     kAudioUnitScope_Global, 0, &value, sizeof value);
-        if (status != noErr)
-            throw Failure(unit.entry().name + " refused the state in " + r.statePath + ": " +
-                          StatusText(status));
-    }
+        RestoreState(unit, state.get(), r.statePath);
     std::vector<ParameterDescription> params;
     const auto setParameter = [&](const std::string& setting)
     {
