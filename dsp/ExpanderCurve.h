@@ -48,9 +48,17 @@ inline void refreshThreshold(double thr, double& t, double& inverse)
     inverse = 1.0 / t;
 }
 
-// The curve with its power of ten formed only when the threshold moved, a power of an exponent of
-// exactly 0 taken as 1, and a power only where the selection keeps it; values as expanderCurveLane.
-inline Lanes expanderCurve(ExpanderCurveCache& cache, Lanes env, Lanes thr, Lanes p2, Lanes p3)
+// The curve's terms for one set of control values, in registers.
+struct ExpanderCurveLanes
+{
+    Lanes floorLevel;
+    Lanes inverse;
+    Lanes exponentBelow;
+    Lanes exponentAbove;
+};
+
+// Brings the cache up to thr, p2 and p3: the power of ten formed only when the threshold moved.
+inline ExpanderCurveLanes refreshExpanderCurve(ExpanderCurveCache& cache, Lanes thr, Lanes p2, Lanes p3)
 {
     if (cache.valid == 0 || !sameBits(thr[0], cache.threshold.left) ||
         !sameBits(thr[1], cache.threshold.right))
@@ -77,24 +85,38 @@ inline Lanes expanderCurve(ExpanderCurveCache& cache, Lanes env, Lanes thr, Lane
         store(cache.ratioBelow, p3);
     }
     cache.valid = 1;
+    return ExpanderCurveLanes{load(cache.floorLevel), load(cache.inverse), load(cache.exponentBelow),
+                              load(cache.exponentAbove)};
+}
 
-    const Lanes t = load(cache.floorLevel);
+// The curve on env with a power of an exponent of exactly 0 taken as 1, and a power only where the
+// selection keeps it; values as expanderCurveLane.
+inline Lanes evaluateExpanderCurve(const ExpanderCurveLanes& terms, Lanes env)
+{
     const LaneMask quiet = env < 1e-5;
-    const LaneMask under = env < t;
-    const Lanes exponent = select(under, load(cache.exponentBelow), load(cache.exponentAbove));
-    Lanes s = splat(1.0);
+    const LaneMask under = env < terms.floorLevel;
+    const Lanes exponent = select(under, terms.exponentBelow, terms.exponentAbove);
     const LaneMask needsPow = ~quiet & (exponent != 0.0);
-    if (anyLane(needsPow))
+    if (!anyLane(needsPow))
     {
-        const Lanes q = load(cache.inverse) * env;
-        for (int lane = 0; lane < 2; ++lane)
+        // 1 in each lane: quiet, or a power of exactly 0 (1 < 1.9).
+        return splat(1.0);
+    }
+    Lanes s = splat(1.0);
+    const Lanes q = terms.inverse * env;
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        if (needsPow[lane] != 0)
         {
-            if (needsPow[lane] != 0)
-            {
-                s[lane] = std::pow(q[lane], exponent[lane]);
-            }
+            s[lane] = std::pow(q[lane], exponent[lane]);
         }
     }
     const Lanes c = select(s < 1.9, s, splat(1.9));
     return select(quiet, splat(1.0), c);
+}
+
+// The curve with its terms brought up to the control values of this frame.
+inline Lanes expanderCurve(ExpanderCurveCache& cache, Lanes env, Lanes thr, Lanes p2, Lanes p3)
+{
+    return evaluateExpanderCurve(refreshExpanderCurve(cache, thr, p2, p3), env);
 }

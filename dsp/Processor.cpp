@@ -203,44 +203,42 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
     AdaaRectifier& rt = ts.rectifier;
     AdaaRectifier& rl = ls.rectifier;
     const bool shared = std::memcmp(&rt, &rl, sizeof(AdaaRectifier)) == 0;
+    if (rt.firstRun == 0)
     {
-        if (rt.firstRun == 0)
-        {
-            rt.abs = AdaaAbs{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
-            rt.firstRun = 1;
-        }
+        rt.abs = AdaaAbs{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
+        rt.firstRun = 1;
+    }
+    // The passes pair a stage whose recurrence is long with one that has none or a short one, so
+    // that their work overlaps: the input blocker with the up-sampler, the crossover (the longest
+    // recurrence) with AdaaAbs (none), the down-sampler with the followers.
+    {
         DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
-        CrossoverLanes crossover = loadLanes(g.crossover);
+        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
+        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
         for (int32_t i = 0; i < n; ++i)
         {
             const Lanes h = stepDcBlocker(dc, load(in[i]));
             run.h[i] = h;
-            const CrossoverBands bands = stepCrossover(crossover, h);
-            run.low[i] = bands.low;
-            run.high[i] = bands.high;
+            upsampleFrame(upA, upB, h, run.sub0[i], run.sub1[i]);
         }
         storeLanes(g.inputDcBlocker, dc);
-        storeLanes(g.crossover, crossover);
+        storeLanes(rt.upsampler.chainA, upA);
+        storeLanes(rt.upsampler.chainB, upB);
     }
-    Lanes sub0 = load(rt.upsampler.subSamples[0]);
-    Lanes sub1 = load(rt.upsampler.subSamples[1]);
+    const Lanes sub0 = run.sub0[n - 1];
+    const Lanes sub1 = run.sub1[n - 1];
     {
-        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
-        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
+        CrossoverLanes crossover = loadLanes(g.crossover);
         AdaaAbsLanes abs = loadLanes(rt.abs);
         for (int32_t i = 0; i < n; ++i)
         {
-            upsampleFrame(upA, upB, run.h[i], run.sub0[i], run.sub1[i]);
-        }
-        sub0 = run.sub0[n - 1];
-        sub1 = run.sub1[n - 1];
-        for (int32_t i = 0; i < n; ++i)
-        {
+            const CrossoverBands bands = stepCrossover(crossover, run.h[i]);
+            run.low[i] = bands.low;
+            run.high[i] = bands.high;
             run.sub0[i] = stepAdaaAbs(abs, run.sub0[i]);
             run.sub1[i] = stepAdaaAbs(abs, run.sub1[i]);
         }
-        storeLanes(rt.upsampler.chainA, upA);
-        storeLanes(rt.upsampler.chainB, upB);
+        storeLanes(g.crossover, crossover);
         storeLanes(rt.abs, abs);
         finishRectifierRun(rt, sub0, sub1, run.sub0[n - 1], run.sub1[n - 1]);
     }
@@ -326,12 +324,12 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
             }
             else
             {
-                const Lanes thr = load(stage.threshold.current);
-                const Lanes p2 = load(stage.ratioAbove.current);
-                const Lanes p3 = load(stage.ratioBelow.current);
+                const ExpanderCurveLanes terms =
+                    refreshExpanderCurve(stage.curve, load(stage.threshold.current),
+                                         load(stage.ratioAbove.current), load(stage.ratioBelow.current));
                 for (int32_t i = 0; i < n; ++i)
                 {
-                    run.loud[i] = run.h[i] * expanderCurve(stage.curve, run.env[i], thr, p2, p3);
+                    run.loud[i] = run.h[i] * evaluateExpanderCurve(terms, run.env[i]);
                 }
             }
         }
