@@ -1,7 +1,9 @@
 #include "dsp/Processor.h"
 
+#include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -192,6 +194,39 @@ void skipPolls(GraphState& g, int32_t n)
     }
 }
 
+// The selections and the output blockers over a steady run, for one pair of modes: each mode is a
+// constant of its instantiation, so the loop forms only the parts it selects.
+template <int32_t modeA, int32_t modeB>
+void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* outB, int32_t n)
+{
+    const float width = g.width.workingValue;
+    const bool flipA = (g.flipA.workingValue & 1) != 0;
+    const bool flipB = (g.flipB.workingValue & 1) != 0;
+    DcBlockerLanes dcA = loadLanes(g.outputDcBlockerA);
+    DcBlockerLanes dcB = loadLanes(g.outputDcBlockerB);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes h = run.h[i];
+        const Lanes centre = centreOf(h, width);
+        const Lanes a = partA(modeA, h, centre, run.low[i], run.sustain[i], run.loud[i]);
+        const Lanes b = partB(modeB, h, centre, run.high[i], run.sustain[i], run.loud[i]);
+        store(outA[i], stepDcBlocker(dcA, flipA ? b : a));
+        store(outB[i], stepDcBlocker(dcB, flipB ? a : b));
+    }
+    storeLanes(g.outputDcBlockerA, dcA);
+    storeLanes(g.outputDcBlockerB, dcB);
+}
+
+using OutputPass = void (*)(GraphState&, const Run&, StereoFrame*, StereoFrame*, int32_t);
+
+template <size_t... pair> constexpr std::array<OutputPass, 16> makeOutputPasses(std::index_sequence<pair...>)
+{
+    return {&outputPass<static_cast<int32_t>(pair / 4), static_cast<int32_t>(pair % 4)>...};
+}
+
+// Indexed by modeA * 4 + modeB.
+constexpr std::array<OutputPass, 16> outputPasses = makeOutputPasses(std::make_index_sequence<16>{});
+
 // n frames in which no node polls: every working value holds for the whole run. The transient
 // separator's rectifier runs inside the passes of its neighbours; the level separator's takes its
 // state and frames when the two are in the same state (see runRectifiers).
@@ -344,24 +379,7 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         }
     }
 
-    {
-        const float width = g.width.workingValue;
-        const bool flipA = (g.flipA.workingValue & 1) != 0;
-        const bool flipB = (g.flipB.workingValue & 1) != 0;
-        DcBlockerLanes dcA = loadLanes(g.outputDcBlockerA);
-        DcBlockerLanes dcB = loadLanes(g.outputDcBlockerB);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const Lanes h = run.h[i];
-            const Lanes centre = centreOf(h, width);
-            const Lanes a = partA(modeA, h, centre, run.low[i], run.sustain[i], run.loud[i]);
-            const Lanes b = partB(modeB, h, centre, run.high[i], run.sustain[i], run.loud[i]);
-            store(outA[i], stepDcBlocker(dcA, flipA ? b : a));
-            store(outB[i], stepDcBlocker(dcB, flipB ? a : b));
-        }
-        storeLanes(g.outputDcBlockerA, dcA);
-        storeLanes(g.outputDcBlockerB, dcB);
-    }
+    outputPasses[modeA * 4 + modeB](g, run, outA, outB, n);
     skipPolls(g, n);
 }
 
