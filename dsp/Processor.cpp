@@ -243,37 +243,39 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         rt.abs = AdaaAbs{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
         rt.firstRun = 1;
     }
-    // The passes pair a stage whose recurrence is long with one that has none or a short one, so
-    // that their work overlaps: the input blocker with the up-sampler, the crossover (the longest
-    // recurrence) with AdaaAbs (none), the down-sampler with the followers.
     {
         DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
-        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
-        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
+        CrossoverLanes crossover = loadLanes(g.crossover);
         for (int32_t i = 0; i < n; ++i)
         {
             const Lanes h = stepDcBlocker(dc, load(in[i]));
             run.h[i] = h;
-            upsampleFrame(upA, upB, h, run.sub0[i], run.sub1[i]);
+            const CrossoverBands bands = stepCrossover(crossover, h);
+            run.low[i] = bands.low;
+            run.high[i] = bands.high;
         }
         storeLanes(g.inputDcBlocker, dc);
+        storeLanes(g.crossover, crossover);
+    }
+    {
+        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
+        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            upsampleFrame(upA, upB, run.h[i], run.sub0[i], run.sub1[i]);
+        }
         storeLanes(rt.upsampler.chainA, upA);
         storeLanes(rt.upsampler.chainB, upB);
     }
     const Lanes sub0 = run.sub0[n - 1];
     const Lanes sub1 = run.sub1[n - 1];
     {
-        CrossoverLanes crossover = loadLanes(g.crossover);
         AdaaAbsLanes abs = loadLanes(rt.abs);
         for (int32_t i = 0; i < n; ++i)
         {
-            const CrossoverBands bands = stepCrossover(crossover, run.h[i]);
-            run.low[i] = bands.low;
-            run.high[i] = bands.high;
             run.sub0[i] = stepAdaaAbs(abs, run.sub0[i]);
             run.sub1[i] = stepAdaaAbs(abs, run.sub1[i]);
         }
-        storeLanes(g.crossover, crossover);
         storeLanes(rt.abs, abs);
         finishRectifierRun(rt, sub0, sub1, run.sub0[n - 1], run.sub1[n - 1]);
     }
