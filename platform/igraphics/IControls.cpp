@@ -40,11 +40,17 @@ void ICaptionControl::UpdateStr()
     const IParam* param = GetParam();
     if (!param)
         return;
+    // Text and value come from one read of the parameter: a change that races with this update leaves
+    // them different from the parameter, so the next tick shows it.
+    const double value = param->Value();
+    SetValue(param->ToNormalized(value));
     WDL_String display;
+    param->GetDisplay(value, false, display);
     if (mShowParamLabel)
-        param->GetDisplayWithLabel(display);
-    else
-        param->GetDisplay(display);
+    {
+        display.Append(" ");
+        display.Append(param->GetLabel());
+    }
     mStr.Set(display.Get());
 }
 
