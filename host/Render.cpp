@@ -19,15 +19,7 @@ namespace
 AudioStreamBasicDescription FloatFormat(double sampleRate)
 {
     AudioStreamBasicDescription format{};
-    format.mSampleRate = sampleRate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags =
-        kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = sizeof(Float32);
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = sizeof(Float32);
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 32;
+    FillOutASBDForLPCM(format, sampleRate, 2, 32, 32, true, false, true);
     return format;
 }
 

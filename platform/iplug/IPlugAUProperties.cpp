@@ -97,16 +97,10 @@ struct AUPropertyRows
     {
         const IPlugAU::BusChannels& bus = call.plug.GetBuses(RouteOf(call.scope))[call.element];
         AudioStreamBasicDescription format{};
-        format.mSampleRate = call.plug.GetSampleRate();
-        format.mFormatID = kAudioFormatLinearPCM;
-        format.mFormatFlags =
-            kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-        format.mBytesPerPacket = sizeof(Float32);
-        format.mFramesPerPacket = 1;
-        format.mBytesPerFrame = sizeof(Float32);
-        format.mChannelsPerFrame =
-            static_cast<UInt32>(bus.mNHostChannels > 0 ? bus.mNHostChannels : bus.mNPlugChannels);
-        format.mBitsPerChannel = 32;
+        FillOutASBDForLPCM(
+            format, call.plug.GetSampleRate(),
+            static_cast<UInt32>(bus.mNHostChannels > 0 ? bus.mNHostChannels : bus.mNPlugChannels), 32, 32,
+            true, false, true);
         return format;
     }
 

@@ -102,15 +102,7 @@ Unit::~Unit()
 OSStatus Unit::SetFormat(AudioUnitScope scope, AudioUnitElement element, double rate)
 {
     AudioStreamBasicDescription format{};
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags =
-        kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 32;
+    FillOutASBDForLPCM(format, rate, 2, 32, 32, true, false, true);
     return AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, element, &format,
                                 sizeof format);
 }

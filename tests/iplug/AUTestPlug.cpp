@@ -160,14 +160,6 @@ TestUnit::~TestUnit()
 AudioStreamBasicDescription FloatFormat(UInt32 channels, Float64 sampleRate)
 {
     AudioStreamBasicDescription format{};
-    format.mSampleRate = sampleRate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags =
-        kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = channels;
-    format.mBitsPerChannel = 32;
+    FillOutASBDForLPCM(format, sampleRate, channels, 32, 32, true, false, true);
     return format;
 }

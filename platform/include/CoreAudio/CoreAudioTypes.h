@@ -111,6 +111,42 @@ extern "C"
 }
 #endif
 
+#ifdef __cplusplus
+// The format flags of linear PCM with these properties.
+inline AudioFormatFlags CalculateLPCMFlags(UInt32 inValidBitsPerChannel, UInt32 inTotalBitsPerChannel,
+                                           bool inIsFloat, bool inIsBigEndian,
+                                           bool inIsNonInterleaved = false)
+{
+    AudioFormatFlags flags = inIsFloat ? kAudioFormatFlagIsFloat : kAudioFormatFlagIsSignedInteger;
+    if (inIsBigEndian)
+        flags |= kAudioFormatFlagIsBigEndian;
+    flags |= inValidBitsPerChannel == inTotalBitsPerChannel ? kAudioFormatFlagIsPacked
+                                                            : kAudioFormatFlagIsAlignedHigh;
+    if (inIsNonInterleaved)
+        flags |= kAudioFormatFlagIsNonInterleaved;
+    return flags;
+}
+
+// Fills a linear PCM description: one frame per packet; a non-interleaved buffer holds one channel.
+inline void FillOutASBDForLPCM(AudioStreamBasicDescription& outASBD, Float64 inSampleRate,
+                               UInt32 inChannelsPerFrame, UInt32 inValidBitsPerChannel,
+                               UInt32 inTotalBitsPerChannel, bool inIsFloat, bool inIsBigEndian,
+                               bool inIsNonInterleaved = false)
+{
+    const UInt32 bytesPerFrame = (inIsNonInterleaved ? 1 : inChannelsPerFrame) * (inTotalBitsPerChannel / 8);
+    outASBD.mSampleRate = inSampleRate;
+    outASBD.mFormatID = kAudioFormatLinearPCM;
+    outASBD.mFormatFlags = CalculateLPCMFlags(inValidBitsPerChannel, inTotalBitsPerChannel, inIsFloat,
+                                              inIsBigEndian, inIsNonInterleaved);
+    outASBD.mBytesPerPacket = bytesPerFrame;
+    outASBD.mFramesPerPacket = 1;
+    outASBD.mBytesPerFrame = bytesPerFrame;
+    outASBD.mChannelsPerFrame = inChannelsPerFrame;
+    outASBD.mBitsPerChannel = inValidBitsPerChannel;
+    outASBD.mReserved = 0;
+}
+#endif
+
 QUARNEL_STATIC_ASSERT(sizeof(AudioStreamBasicDescription) == 40, "AudioStreamBasicDescription layout");
 QUARNEL_STATIC_ASSERT(offsetof(AudioStreamBasicDescription, mFormatID) == 8,
                       "AudioStreamBasicDescription layout");

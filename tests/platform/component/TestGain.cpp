@@ -46,15 +46,7 @@ TestGain& Unit(void* self)
 AudioStreamBasicDescription Format(const TestGain& unit)
 {
     AudioStreamBasicDescription format{};
-    format.mSampleRate = unit.sampleRate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags =
-        kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = kChannels;
-    format.mBitsPerChannel = 32;
+    FillOutASBDForLPCM(format, unit.sampleRate, kChannels, 32, 32, true, false, true);
     return format;
 }
 
