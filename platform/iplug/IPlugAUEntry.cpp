@@ -3,29 +3,15 @@
 #include "IPlugAU.h"
 #include "IPlugAUInternal.h"
 
-#include <cstring>
-#include <type_traits>
+#include <QuarnelPlatform/ComponentEntry.h>
+
 #include <utility>
 
 namespace iplug
 {
 namespace
 {
-// Argument i of n: slot n - 1 - i. Floating-point values travel as their bits in the slot's first bytes.
-template <typename T> T Arg(const long* slots, std::size_t n, std::size_t i)
-{
-    const long slot = slots[n - 1 - i];
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<T>(slot);
-    else if constexpr (std::is_floating_point_v<T>)
-    {
-        T value;
-        std::memcpy(&value, &slot, sizeof value);
-        return value;
-    }
-    else
-        return static_cast<T>(slot);
-}
+using quarnel::ComponentArg;
 
 bool HasArgs(const ComponentParameters* params, std::size_t n)
 {
@@ -51,7 +37,7 @@ template <typename... Args, OSStatus (IPlugAU::*Method)(Args...)> struct EntryOf
         const long* slots = params->params;
         return [&]<std::size_t... I>(std::index_sequence<I...>)
         {
-            return (plug.*Method)(Arg<Args>(slots, n, I)...);
+            return (plug.*Method)(ComponentArg<Args>(slots, n, I)...);
         }
         (std::index_sequence_for<Args...>{});
     }
@@ -64,8 +50,9 @@ ComponentResult RemoveListener(const ComponentParameters* params, IPlugAU& plug)
     if (!HasArgs(params, 2))
         return kAudio_ParamError;
     const long* slots = params->params;
-    return plug.AURemovePropertyListener(Arg<AudioUnitPropertyID>(slots, 2, 0),
-                                         Arg<AudioUnitPropertyListenerProc>(slots, 2, 1), false, nullptr);
+    return plug.AURemovePropertyListener(ComponentArg<AudioUnitPropertyID>(slots, 2, 0),
+                                         ComponentArg<AudioUnitPropertyListenerProc>(slots, 2, 1), false,
+                                         nullptr);
 }
 
 ComponentResult RemoveListenerWithUserData(const ComponentParameters* params, IPlugAU& plug)
@@ -73,9 +60,9 @@ ComponentResult RemoveListenerWithUserData(const ComponentParameters* params, IP
     if (!HasArgs(params, 3))
         return kAudio_ParamError;
     const long* slots = params->params;
-    return plug.AURemovePropertyListener(Arg<AudioUnitPropertyID>(slots, 3, 0),
-                                         Arg<AudioUnitPropertyListenerProc>(slots, 3, 1), true,
-                                         Arg<void*>(slots, 3, 2));
+    return plug.AURemovePropertyListener(ComponentArg<AudioUnitPropertyID>(slots, 3, 0),
+                                         ComponentArg<AudioUnitPropertyListenerProc>(slots, 3, 1), true,
+                                         ComponentArg<void*>(slots, 3, 2));
 }
 
 // The Audio Unit selectors served with the object; null for any other.

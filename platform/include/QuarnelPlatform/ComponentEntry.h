@@ -51,6 +51,23 @@ template <typename T> long ComponentSlot(T value)
     }
 }
 
+// Reads argument i of a call with n arguments from the slots of its parameter block (argument i stands in
+// slot n - 1 - i): the inverse of ComponentSlot.
+template <typename T> T ComponentArg(const long* slots, std::size_t n, std::size_t i)
+{
+    const long slot = slots[n - 1 - i];
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<T>(slot);
+    else if constexpr (std::is_floating_point_v<T>)
+    {
+        T value;
+        std::memcpy(&value, &slot, sizeof value);
+        return value;
+    }
+    else
+        return static_cast<T>(slot);
+}
+
 // Builds the parameter block of one Component Manager call and sends it to entry.
 template <typename... Args>
 ComponentResult CallComponentEntry(QuarnelComponentEntryProc entry, void* storage, SInt16 what,

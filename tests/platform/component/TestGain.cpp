@@ -4,11 +4,11 @@
 #include "TestGainProperties.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <QuarnelPlatform/ComponentEntry.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 namespace
@@ -348,17 +348,7 @@ TestGain* Make(const AudioComponentDescription* description)
 // Argument i of n of a Component Manager call.
 template <typename T> T Arg(const ComponentParameters* params, int n, int i)
 {
-    const long slot = params->params[n - 1 - i];
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<T>(slot);
-    else if constexpr (std::is_floating_point_v<T>)
-    {
-        T value;
-        std::memcpy(&value, &slot, sizeof value);
-        return value;
-    }
-    else
-        return static_cast<T>(slot);
+    return quarnel::ComponentArg<T>(params->params, static_cast<std::size_t>(n), static_cast<std::size_t>(i));
 }
 } // namespace
 
