@@ -122,6 +122,76 @@ TEST(RenderFrames, EqualLanesGiveExactlyNoSide)
         });
 }
 
+// Which part of each division reaches output 1: a signal made of one part only lands on output 1 when
+// that part is the division's first (centre, low, attack, loud), on output 2 when it is the second, and
+// the other way round with Flip on.
+namespace
+{
+struct OrientationCase
+{
+    float mode;
+    const char* firstPart;
+    StereoFrame (*firstPartSignal)(int64_t);
+    StereoFrame (*secondPartSignal)(int64_t);
+};
+
+StereoFrame sineAt(int64_t i, double hz, double level, double rightSign = 1.0)
+{
+    const double v = level * std::sin(static_cast<double>(i) * 2.0 * 3.141592653589793 * hz / 48000.0);
+    return StereoFrame{v, rightSign * v};
+}
+
+StereoFrame clicks(int64_t i)
+{
+    const int64_t k = i % 12000;
+    const double v = k < 200 ? 0.9 * std::exp(-static_cast<double>(k) / 30.0) * (k % 2 ? 1.0 : -1.0) : 0.0;
+    return StereoFrame{v, v};
+}
+
+const OrientationCase kOrientationCases[] = {
+    {0.0f, "centre", [](int64_t i) { return sineAt(i, 200.0, 0.5); },
+     [](int64_t i) { return sineAt(i, 200.0, 0.5, -1.0); }},
+    {1.0f, "low", [](int64_t i) { return sineAt(i, 60.0, 0.5); },
+     [](int64_t i) { return sineAt(i, 8000.0, 0.5); }},
+    {2.0f, "attack", clicks, [](int64_t i) { return sineAt(i, 300.0, 0.9); }},
+    {3.0f, "loud", [](int64_t i) { return sineAt(i, 300.0, 0.9); },
+     [](int64_t i) { return sineAt(i, 300.0, 0.001); }},
+};
+
+// Energy of output 1 over output 2 in the second of two seconds at 48 kHz.
+double outputRatio(float mode, float flip, StereoFrame (*signal)(int64_t))
+{
+    auto p = makeProcessor(48000.0);
+    p->setModeIn(mode);
+    p->setFlipIn(flip);
+    double one = 0.0;
+    double two = 0.0;
+    renderSignal(*p, 96000, 512, signal,
+                 [&](int64_t i, const StereoFrame& a, const StereoFrame& b)
+                 {
+                     if (i < 48000)
+                     {
+                         return;
+                     }
+                     one += a.left * a.left + a.right * a.right;
+                     two += b.left * b.left + b.right * b.right;
+                 });
+    return one / (two + 1e-300);
+}
+
+} // namespace
+
+TEST(RenderFrames, EachDivisionPutsItsFirstPartOnOutputOneUnlessFlipped)
+{
+    for (const OrientationCase& c : kOrientationCases)
+    {
+        EXPECT_GT(outputRatio(c.mode, 0.0f, c.firstPartSignal), 1e3) << c.firstPart;
+        EXPECT_LT(outputRatio(c.mode, 0.0f, c.secondPartSignal), 1e-3) << c.firstPart;
+        EXPECT_LT(outputRatio(c.mode, 1.0f, c.firstPartSignal), 1e-3) << c.firstPart << " flipped";
+        EXPECT_GT(outputRatio(c.mode, 1.0f, c.secondPartSignal), 1e3) << c.firstPart << " flipped";
+    }
+}
+
 TEST(RenderFrames, ChunkingDoesNotChangeAFrame)
 {
     for (const double fs : {8000.0, 44100.0, 48000.0})
