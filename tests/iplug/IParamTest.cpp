@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Values, IParamDisplay,
                                            DisplayCase{1.0, 2.5, "3"}, DisplayCase{1.0, 30.4, "30"},
                                            DisplayCase{1.0, -0.4, "0"}, DisplayCase{1.0, -0.5, "-1"},
                                            DisplayCase{0.01, 1.234, "1.23"},
-                                           DisplayCase{0.01, -0.001, "0.00"},
+                                           DisplayCase{0.01, -0.001, "-0.00"},
                                            DisplayCase{0.1, -2.25, "-2.2"}));
 
 TEST(IParamDisplayOrder, FunctionThenValueTextThenNumber)

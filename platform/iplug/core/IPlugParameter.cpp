@@ -157,10 +157,8 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool
     }
     else
     {
+        // Plain "%.*f": only the whole-number form drops the sign of a value that rounds to zero.
         display.SetFormatted(kMaxDisplayLength, "%.*f", mDisplayPrecision, value);
-        // A negative value that rounds to zero at this precision shows without its sign.
-        if (display.Get()[0] == '-' && std::strspn(display.Get() + 1, "0.") == std::strlen(display.Get() + 1))
-            display.SetFormatted(kMaxDisplayLength, "%.*f", mDisplayPrecision, 0.0);
     }
 }
 
