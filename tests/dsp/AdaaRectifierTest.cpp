@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,82 @@ TEST(AdaaRectifier, FullWaveRectifiesASine)
         mean += tickAdaaRectifier(node, Lanes{x, -x})[1];
     }
     EXPECT_NEAR(mean / frames, 0.5 * 2.0 / 3.141592653589793, 1e-3);
+}
+
+namespace
+{
+// The rectifier assembled from its parts, as built and with the three changes that must alter it.
+enum class Assembly
+{
+    AsBuilt,
+    SubSamplesReversed,   // sub-sample 1 rectified before sub-sample 0
+    ChainsNotCrossed,     // down-sampler chain A takes the earlier sub-sample
+    OneStatePerSubSample, // each sub-sample through its own AdaaAbs
+};
+
+struct Assembled
+{
+    AllpassChain upA{}, upB{}, downA{}, downB{};
+    AdaaAbs abs{}, secondAbs{};
+
+    Lanes tick(Assembly how, Lanes x)
+    {
+        const Lanes s0 = tickAllpassChain(upA, kChainA, x);
+        const Lanes s1 = tickAllpassChain(upB, kChainB, x);
+        Lanes r0;
+        Lanes r1;
+        if (how == Assembly::SubSamplesReversed)
+        {
+            r1 = tickAdaaAbs(abs, s1);
+            r0 = tickAdaaAbs(abs, s0);
+        }
+        else
+        {
+            r0 = tickAdaaAbs(abs, s0);
+            r1 = tickAdaaAbs(how == Assembly::OneStatePerSubSample ? secondAbs : abs, s1);
+        }
+        const bool crossed = how != Assembly::ChainsNotCrossed;
+        const Lanes a = tickAllpassChain(downA, kChainA, crossed ? r1 : r0);
+        const Lanes b = tickAllpassChain(downB, kChainB, crossed ? r0 : r1);
+        return (a + b) * 0.5;
+    }
+};
+
+Lanes rectifierInput(int i)
+{
+    const double t = static_cast<double>(i);
+    return Lanes{0.7 * std::sin(t * 0.05) + 0.2 * std::sin(t * 1.3),
+                 (i % 97) < 40 ? 0.5 : -0.3 * std::cos(t * 0.2)};
+}
+} // namespace
+
+// The node is the up-sampler's chains A then B, one AdaaAbs over sub-samples 0 then 1, and the
+// down-sampler with its chains crossed; each of the three departures changes the output.
+TEST(AdaaRectifier, IsTheUpSamplerOneAdaaAbsInTimeOrderAndTheCrossedDownSampler)
+{
+    AdaaRectifier node{};
+    Assembled built;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const Lanes x = rectifierInput(i);
+        const Lanes y = tickAdaaRectifier(node, x);
+        const Lanes expected = built.tick(Assembly::AsBuilt, x);
+        ASSERT_EQ(std::memcmp(&y, &expected, sizeof y), 0) << i;
+    }
+    for (const Assembly other :
+         {Assembly::SubSamplesReversed, Assembly::ChainsNotCrossed, Assembly::OneStatePerSubSample})
+    {
+        Assembled reference;
+        Assembled changed;
+        double largest = 0.0;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const Lanes x = rectifierInput(i);
+            const Lanes d = reference.tick(Assembly::AsBuilt, x) - changed.tick(other, x);
+            largest = std::max({largest, std::fabs(d[0]), std::fabs(d[1])});
+        }
+        EXPECT_GT(largest, 1e-6) << static_cast<int>(other);
+    }
 }
 
 // AdaaAbs on its own: the first step from zero, the fallbacks and the strictness of the tests.

@@ -50,7 +50,7 @@ Gains sineGains(double fs, float crossoverHz, double sineHz)
 TEST(Crossover, CoefficientsAt48000And1000Hz)
 {
     const CrossoverCoefficients c = crossoverCoefficients(1000.0f, 48000.0);
-    EXPECT_NEAR(c.g, 0.0655435, 5e-7);
+    EXPECT_NEAR(c.g, 0.0655435, 5e-8);
     EXPECT_NEAR(c.a, 0.911587, 5e-7);
     EXPECT_EQ(c.kg, 1.414213109739316 + c.g);
     EXPECT_EQ(kCrossoverDamping, 1.0 / static_cast<double>(0.707107f));
@@ -81,11 +81,13 @@ TEST(Crossover, BandsAre6dBDownAtTheCrossoverAndSumToTheAllPass)
     const Gains g = sineGains(48000.0, 1000.0f, 1000.0);
     EXPECT_NEAR(20.0 * std::log10(g.low), -6.02, 0.01);
     EXPECT_NEAR(20.0 * std::log10(g.high), -6.02, 0.01);
-    // The all-pass differs from unity gain by less than 4e-7 (sqrt(2) against k in the sum).
+    // The all-pass differs from unity gain by less than 4e-7 (sqrt(2) against k in the sum), the most,
+    // about 3.2e-7, at the crossover.
     for (const double hz : {1000.0, 50.0, 300.0, 3000.0, 12000.0})
     {
         EXPECT_NEAR(sineGains(48000.0, 1000.0f, hz).sum, 1.0, 4e-7 + 1e-9) << hz;
     }
+    EXPECT_NEAR(std::fabs(sineGains(48000.0, 1000.0f, 1000.0).sum - 1.0), 3.2e-7, 0.1e-7);
 }
 
 TEST(Crossover, PollsEvery256FramesAtEveryRate)

@@ -75,6 +75,26 @@ TEST(EnvelopeFollower, ChoosesReleaseOnlyBelowThePreviousOutput)
     }
 }
 
+// An input exactly equal to the previous output is not below it: the attack coefficient.
+TEST(EnvelopeFollower, AnInputEqualToThePreviousOutputTakesTheAttack)
+{
+    EnvelopeFollower node = followerWith(4.0f, 200.0f);
+    tickEnvelopeFollower(node, 48000.0, Lanes{0.5, 0.5});
+    node.prevOutput = {0.25, 0.25};
+    node.integrator = {0.4, 0.1};
+    double sLeft = 0.4;
+    double sRight = 0.1;
+    double prevLeft = 0.25;
+    double prevRight = 0.25;
+    const double release = static_cast<double>(1000.0f / 200.0f);
+    const Lanes y = tickEnvelopeFollower(node, 48000.0, Lanes{0.25, 0.25});
+    EXPECT_EQ(y[0], literalStep(sLeft, prevLeft, 0.25, 250.0, release, 48000.0));
+    EXPECT_EQ(y[1], literalStep(sRight, prevRight, 0.25, 250.0, release, 48000.0));
+    double sTaken = 0.4;
+    double prevTaken = 0.2500001;
+    EXPECT_NE(y[0], literalStep(sTaken, prevTaken, 0.25, 250.0, release, 48000.0)) << "release differs";
+}
+
 TEST(EnvelopeFollower, ANewReleaseTakesEffectAtTheNextPoll)
 {
     EnvelopeFollower node = followerWith(4.0f, 30.0f);
