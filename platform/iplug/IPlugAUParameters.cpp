@@ -49,7 +49,7 @@ OSStatus IPlugAU::AUGetParameter(AudioUnitParameterID id, AudioUnitScope scope, 
 }
 
 OSStatus IPlugAU::AUSetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement,
-                                 AudioUnitParameterValue value, UInt32 bufferOffset)
+                                 AudioUnitParameterValue value, UInt32)
 {
     if (scope != kAudioUnitScope_Global)
         return kAudioUnitErr_InvalidProperty;
@@ -61,7 +61,8 @@ OSStatus IPlugAU::AUSetParameter(AudioUnitParameterID id, AudioUnitScope scope, 
     if (!au::IsFinite(value))
         return kAudioUnitErr_InvalidParameterValue;
     param->Set(value);
-    OnParamChange(paramIdx, kHost, static_cast<int>(std::min<UInt32>(bufferOffset, INT_MAX)));
+    // The change is reported for the whole next block: no sample offset.
+    OnParamChange(paramIdx, kHost, -1);
     if (GetUI())
         SendParameterValueFromDelegate(paramIdx, param->Value(), false);
     return noErr;

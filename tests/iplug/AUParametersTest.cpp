@@ -308,6 +308,12 @@ TEST(ScheduleParameters, ImmediateEventsSetRampedSkippedBadOnesRefused)
     EXPECT_EQ(u.plug->GetParam(8)->Value(), 50.0);
     EXPECT_EQ(u.plug->changes, (std::vector<int>{2, 8}));
     EXPECT_EQ(AudioUnitScheduleParameters(u.unit, nullptr, 1), kAudio_ParamError);
+    // Changes are reported without a sample offset, whatever offset the host gives.
+    AudioUnitParameterEvent late = Immediate(3, 10);
+    late.eventValues.immediate.bufferOffset = 17;
+    ASSERT_EQ(AudioUnitScheduleParameters(u.unit, &late, 1), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, 4, kGlobal, 0, 100, 33), noErr);
+    EXPECT_EQ(u.plug->changeOffsets, (std::vector<int>{-1, -1, -1, -1}));
     EXPECT_EQ(AudioUnitScheduleParameters(u.unit, nullptr, 0), noErr);
 }
 

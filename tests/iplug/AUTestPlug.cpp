@@ -25,6 +25,12 @@ TestAUPlug::~TestAUPlug()
     ++sDestroyed;
 }
 
+void TestAUPlug::OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset)
+{
+    changeOffsets.push_back(sampleOffset);
+    IPlugAU::OnParamChange(paramIdx, source, sampleOffset);
+}
+
 void TestAUPlug::ParamChangeCallback(int paramIdx)
 {
     if (sThrowOnChange)

@@ -16,6 +16,7 @@ public:
     ~TestAUPlug() override;
 
     void ParamChangeCallback(int paramIdx) override;
+    void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
     // Output channel c carries input channel c % 2 times (c + 1).
     void AudioBlockCallback(double** inputs, double** outputs, int nFrames) override;
     void ResetCallback() override;
@@ -40,6 +41,7 @@ public:
 
     std::vector<int> changes;         // ParamChangeCallback indices, in order
     std::vector<double> changeValues; // the parameter's value at each of those calls
+    std::vector<int> changeOffsets;   // the sample offset of each three-argument change report
     std::vector<std::string> calls;   // "reset", "activate", "deactivate", "block"
     std::vector<Block> blocks;
     std::vector<Sent> sent;
