@@ -60,7 +60,7 @@ void Quarnel::AudioBlockCallback(double** inputs, double** outputs, int nFrames)
     std::fesetenv(FE_DFL_DISABLE_SSE_DENORMS_ENV);
 
     // A block before the first reset initialises the processor itself, with the framework's rate.
-    if (mNeedsInit)
+    if (mNeedsInit.load(std::memory_order_acquire))
         InitialiseProcessor();
     DrainParamChanges();
     RenderChunks(inputs, outputs, nFrames);
@@ -70,13 +70,15 @@ void Quarnel::AudioBlockCallback(double** inputs, double** outputs, int nFrames)
 
 void Quarnel::ResetCallback()
 {
-    if (mNeedsInit)
+    if (mNeedsInit.load(std::memory_order_acquire))
         InitialiseProcessor();
 }
 
 void Quarnel::InitialiseProcessor()
 {
-    mNeedsInit = false;
+    // Whoever clears the flag initialises, once.
+    if (!mNeedsInit.exchange(false, std::memory_order_acq_rel))
+        return;
     std::memset(static_cast<void*>(&mProcessor), 0, sizeof mProcessor);
     mProcessor.sampleRate = GetSampleRate();
     mProcessor.initialiseState();

@@ -7,6 +7,7 @@
 #include "ParamIndexQueue.h"
 #include "dsp/Processor.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace iplug::igraphics
@@ -31,7 +32,7 @@ public:
                       float knobSize, float hOffset, float vOffset, bool showUnit, bool smallCaption);
 
     main__Processor mProcessor;
-    bool mNeedsInit;
+    std::atomic<bool> mNeedsInit; // the render thread and the host's threads both read it
     ParamIndexQueue mParamIndexQueue;
     ParamBindingList mParamBindings;
 
