@@ -28,7 +28,7 @@ struct ComponentInstanceRecord
 
 namespace quarnel::au
 {
-// Loads the component's bundle (registering it as a CFBundle first) and returns its factory, or null.
+// Loads the component's bundle (registering it as a CFBundle once loaded) and returns its factory, or null.
 AudioComponentFactoryFunction ResolveFactory(AudioComponent component);
 // Loads the component's bundle and looks the symbol up; null when either fails.
 void* ResolveSymbol(AudioComponent component, const char* symbol);

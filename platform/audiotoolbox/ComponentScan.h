@@ -26,11 +26,13 @@ struct ComponentInfo
 // component folders.
 std::vector<std::string> ComponentSearchFolders();
 
-// The components of one bundle. A bundle that cannot serve (missing or malformed Info.plist, missing
-// executable, a malformed AudioComponents entry) gives none and one line on diagnostics.
+// The components of one bundle. A bundle that cannot serve (an Info.plist that is missing, not a regular
+// file, larger than 1 MiB, nested more than 64 levels deep or malformed, a missing executable, a malformed
+// AudioComponents entry) gives none and one line on diagnostics.
 std::vector<ComponentInfo> ReadComponentBundle(const std::string& bundlePath, std::ostream& diagnostics);
 
 // Every *.component bundle of the folders, each folder in name order; missing folders are passed over.
+// Folders are made absolute; a folder or bundle already scanned (by canonical path) is passed over.
 std::vector<ComponentInfo> ScanComponentFolders(const std::vector<std::string>& folders,
                                                 std::ostream& diagnostics);
 

@@ -19,7 +19,8 @@ struct ComponentList
     bool scanned = false;
     std::vector<OpaqueAudioComponent*> components;
     std::mutex loadMutex;
-    std::map<std::string, void*> loaded; // executable path -> dlopen handle; kept for the process's life
+    // Executable path -> dlopen handle (kept for the process's life), or null when it failed to load.
+    std::map<std::string, void*> loaded;
 };
 
 ComponentList& List()
@@ -64,8 +65,8 @@ void* LoadExecutable(ComponentList& list, const ComponentInfo& info)
 {
     if (auto it = list.loaded.find(info.executablePath); it != list.loaded.end())
         return it->second;
-    QuarnelCFBundleRegister(info.identifier.c_str(), info.bundlePath.c_str(), info.resourcesPath.c_str());
     void* handle = dlopen(info.executablePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    list.loaded.emplace(info.executablePath, handle);
     if (handle == nullptr)
     {
         const char* why = dlerror();
@@ -73,7 +74,8 @@ void* LoadExecutable(ComponentList& list, const ComponentInfo& info)
                   << ": " << (why != nullptr ? why : "unknown error") << "\n";
         return nullptr;
     }
-    list.loaded.emplace(info.executablePath, handle);
+    // Only a bundle that loaded is found by its identifier, so a broken copy cannot hide a good one.
+    QuarnelCFBundleRegister(info.identifier.c_str(), info.bundlePath.c_str(), info.resourcesPath.c_str());
     return handle;
 }
 } // namespace
