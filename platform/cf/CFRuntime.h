@@ -4,6 +4,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 namespace quarnel::cf
@@ -36,21 +37,29 @@ struct Object
     bool immortal = false;
 };
 
+constexpr std::size_t kCStringConstantMarkerSize = sizeof(__QUARNEL_CFSTR_MARKER) - 1;
+static_assert(kCStringConstantMarkerSize == 8);
+// The interned string for a C CFSTR (its text follows the marker).
+const Object* CStringConstant(CFTypeRef cf);
+
 inline const Object* AsObject(CFTypeRef cf)
 {
+    if (cf != nullptr && std::memcmp(cf, __QUARNEL_CFSTR_MARKER, kCStringConstantMarkerSize) == 0)
+        return CStringConstant(cf);
     return static_cast<const Object*>(cf);
 }
 inline Object* AsMutableObject(CFTypeRef cf)
 {
-    return const_cast<Object*>(static_cast<const Object*>(cf));
+    return const_cast<Object*>(AsObject(cf));
 }
 
 // The object as T when it has T's type ID, else null.
 template <typename T> T* Cast(CFTypeRef cf)
 {
-    if (cf == nullptr || AsObject(cf)->typeID != T::kTypeID)
+    if (cf == nullptr)
         return nullptr;
-    return static_cast<T*>(AsMutableObject(cf));
+    Object* object = AsMutableObject(cf);
+    return object->typeID == T::kTypeID ? static_cast<T*>(object) : nullptr;
 }
 
 CFHashCode HashBytes(const void* data, std::size_t size);

@@ -111,6 +111,14 @@ CFStringRef MakeString(std::string utf8)
     return new __CFString(std::move(utf8), length);
 }
 
+const Object* CStringConstant(CFTypeRef cf)
+{
+    // Text that is not UTF-8 reads as the empty constant.
+    const char* text = static_cast<const char*>(cf) + kCStringConstantMarkerSize;
+    CFStringRef constant = __CFStringMakeConstantString(text);
+    return constant != nullptr ? constant : __CFStringMakeConstantString("");
+}
+
 const std::string& StringText(CFStringRef string)
 {
     static const std::string empty;

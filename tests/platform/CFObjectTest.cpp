@@ -8,6 +8,8 @@
 #include <vector>
 
 extern "C" int QuarnelHeadersCompileAsC(void);
+extern "C" CFStringRef QuarnelFileScopeCFSTR(void);
+extern "C" CFStringRef QuarnelFunctionScopeCFSTR(void);
 
 namespace
 {
@@ -80,6 +82,33 @@ TEST(CFObject, ConstantStringsAreInternedAndSurviveRelease)
     EXPECT_NE(created, a) << "created strings are distinct objects";
     EXPECT_TRUE(CFEqual(created, a));
     CFRelease(created);
+}
+
+TEST(CFObject, ConstantStringsFromCAreTheSameConstantsAsFromCxx)
+{
+    CFStringRef fromC = QuarnelFileScopeCFSTR();
+    CFStringRef fromCxx = CFSTR("file-scope key");
+    EXPECT_EQ(CFGetTypeID(fromC), CFStringGetTypeID());
+    EXPECT_TRUE(CFEqual(fromC, fromCxx));
+    EXPECT_TRUE(CFEqual(fromCxx, fromC));
+    EXPECT_EQ(CFHash(fromC), CFHash(fromCxx));
+    EXPECT_EQ(CFRetain(fromC), fromC);
+    CFRelease(fromC);
+    CFRelease(fromC);
+    EXPECT_EQ(CFGetRetainCount(fromC), CFGetRetainCount(fromCxx));
+    EXPECT_STREQ(CFStringGetCStringPtr(fromC, kCFStringEncodingUTF8), "file-scope key");
+
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(dict, fromC, fromCxx);
+    CFDictionarySetValue(dict, fromCxx, fromC);
+    EXPECT_EQ(CFDictionaryGetCount(dict), 1);
+    EXPECT_EQ(CFDictionaryGetValue(dict, fromC), fromC);
+    CFRelease(dict);
+
+    CFStringRef greeting = QuarnelFunctionScopeCFSTR();
+    EXPECT_EQ(CFStringGetLength(greeting), 5);
+    EXPECT_TRUE(CFEqual(greeting, CFSTR("Grüße")));
 }
 
 TEST(CFObject, EachTypeHasItsOwnTypeID)

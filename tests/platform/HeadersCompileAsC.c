@@ -21,3 +21,17 @@ int QuarnelHeadersCompileAsC(void)
 {
     return (int)sizeof(AudioUnitParameterInfo);
 }
+
+/* CFSTR is an address constant, as a file-scope initialiser needs. */
+static const CFStringRef kFileScopeKey = CFSTR("file-scope key");
+
+CFStringRef QuarnelFileScopeCFSTR(void)
+{
+    return kFileScopeKey;
+}
+
+/* A constant made in a function outlives the call. */
+CFStringRef QuarnelFunctionScopeCFSTR(void)
+{
+    return CFSTR("Gr\303\274\303\237e");
+}

@@ -38,7 +38,16 @@ extern "C"
 
     /* A string constant: interned for the life of the process; CFRetain and CFRelease leave it alone. */
     CFStringRef __CFStringMakeConstantString(const char* cStr);
+
+/* In C, CFSTR is an address constant (usable in a file-scope initialiser): the literal behind an
+   eight-byte marker, which the runtime reads as the interned constant of the same text. No object begins
+   with the marker: an object begins with a user-space address, and these bytes never form one. */
+#define __QUARNEL_CFSTR_MARKER "\377QCFSTR\377"
+#ifdef __cplusplus
 #define CFSTR(cStr) __CFStringMakeConstantString("" cStr "")
+#else
+#define CFSTR(cStr) ((CFStringRef)(const void*)(__QUARNEL_CFSTR_MARKER cStr))
+#endif
 
 #ifdef __cplusplus
 }
