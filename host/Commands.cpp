@@ -194,21 +194,40 @@ void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, c
 
     if (isNumber)
     {
+        // The range check is on the value sent: 100.000001 is sent as 100 and clamps nothing.
         const auto value = static_cast<AudioUnitParameterValue>(number);
         unit.SetParameter(p.id, value);
-        if (number < p.info.minValue || number > p.info.maxValue)
+        if (value < p.info.minValue || value > p.info.maxValue)
             throw Failure(p.name + "=" + text + " is out of range (" + range + "); the unit clamped it to " +
                           NumberText(unit.GetParameter(p.id)));
         return;
     }
-    if (std::find(p.valueStrings.begin(), p.valueStrings.end(), text) == p.valueStrings.end())
+    // Texts match in any case; the unit gets its own spelling.
+    const auto match =
+        std::find_if(p.valueStrings.begin(), p.valueStrings.end(),
+                     [&](const std::string& v) { return strcasecmp(v.c_str(), text.c_str()) == 0; });
+    if (match == p.valueStrings.end())
     {
         if (p.valueStrings.empty())
             throw Failure("unknown value '" + text + "' for " + p.name + "; it takes a number from " + range);
         throw Failure("unknown value '" + text + "' for " + p.name + "; it takes " +
                       Join(p.valueStrings, ", ") + " or a number from " + range);
     }
-    unit.SetParameter(p.id, unit.ValueFromString(p.id, text));
+    unit.SetParameter(p.id, unit.ValueFromString(p.id, *match));
+}
+
+void RefuseSameFiles(const std::vector<NamedPath>& paths)
+{
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = i + 1; j < paths.size(); ++j)
+        {
+            const NamedPath& a = paths[i];
+            const NamedPath& b = paths[j];
+            if (a.path.empty() || b.path.empty() || !(a.written || b.written) || !SameFile(a.path, b.path))
+                continue;
+            throw UsageError(std::string(a.role) + " and " + b.role + " are the same file: " + a.path +
+                             (a.path == b.path ? "" : ", " + b.path));
+        }
 }
 
 namespace
@@ -280,36 +299,37 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args)
 
 } // namespace
 
-void PrintUsage()
+void PrintUsage(std::FILE* to)
 {
-    std::puts("usage: auhost list\n"
-              "       auhost info [TYPE SUBTYPE MANU]\n"
-              "       auhost render IN.wav OUT1.wav [OUT2.wav] [options]\n"
-              "       auhost editor OUT.png [options]\n"
-              "\n"
-              "Components are found in the folders of AU_COMPONENT_PATH (colon-separated) or the component "
-              "folders.\n"
-              "info and render use the first effect found unless given the unit's codes.\n"
-              "\n"
-              "render options:\n"
-              "  --set NAME=VALUE         set a parameter to a number or a value text (Mode=L&S, Flip=On)\n"
-              "  --state FILE.aupreset    restore a saved state before rendering\n"
-              "  --save-state FILE        save the unit's state as an .aupreset\n"
-              "  --block N                frames per render call (default 512)\n"
-              "  --one-bus                a host with one stereo output: pull bus 1 only, write OUT1 only\n"
-              "  --bypass                 render with the unit bypassed\n"
-              "  --pcm24                  write 24-bit PCM instead of 32-bit float\n"
-              "  --unit TYPE SUBTYPE MANU the component to render through\n"
-              "\n"
-              "editor options (X, Y in view points from the top left; events in the given order):\n"
-              "  --set NAME=VALUE         as for render; those before the first event precede the opening\n"
-              "  --state FILE.aupreset    restore a saved state before opening the editor\n"
-              "  --scale S                the screen's pixels per point (default 1)\n"
-              "  --click X,Y              a click\n"
-              "  --dblclick X,Y           a double-click\n"
-              "  --drag X,Y,DY            press at X,Y, drag DY points down (up when negative), release\n"
-              "  --wheel X,Y,STEPS        wheel steps (up when positive)\n"
-              "  --unit TYPE SUBTYPE MANU the component whose editor to open");
+    std::fputs("usage: auhost list\n"
+               "       auhost info [TYPE SUBTYPE MANU]\n"
+               "       auhost render IN.wav OUT1.wav [OUT2.wav] [options]\n"
+               "       auhost editor OUT.png [options]\n"
+               "\n"
+               "Components are found in the folders of AU_COMPONENT_PATH (colon-separated) or the component "
+               "folders.\n"
+               "info and render use the first effect found unless given the unit's codes.\n"
+               "\n"
+               "render options:\n"
+               "  --set NAME=VALUE         set a parameter to a number or a value text (Mode=L&S, Flip=On)\n"
+               "  --state FILE.aupreset    restore a saved state before rendering\n"
+               "  --save-state FILE        save the unit's state as an .aupreset\n"
+               "  --block N                frames per render call (default 512)\n"
+               "  --one-bus                a host with one stereo output: pull bus 1 only, write OUT1 only\n"
+               "  --bypass                 render with the unit bypassed\n"
+               "  --pcm24                  write 24-bit PCM instead of 32-bit float\n"
+               "  --unit TYPE SUBTYPE MANU the component to render through\n"
+               "\n"
+               "editor options (X, Y in view points from the top left; events in the given order):\n"
+               "  --set NAME=VALUE         as for render; those before the first event precede the opening\n"
+               "  --state FILE.aupreset    restore a saved state before opening the editor\n"
+               "  --scale S                the screen's pixels per point (default 1)\n"
+               "  --click X,Y              a click\n"
+               "  --dblclick X,Y           a double-click\n"
+               "  --drag X,Y,DY            press at X,Y, drag DY points down (up when negative), release\n"
+               "  --wheel X,Y,STEPS        wheel steps (up when positive)\n"
+               "  --unit TYPE SUBTYPE MANU the component whose editor to open\n",
+               to);
 }
 
 int RunList(const std::vector<std::string>& args)
@@ -387,6 +407,13 @@ int RunInfo(const std::vector<std::string>& args)
 int RunRender(const std::vector<std::string>& args)
 {
     const RenderArgs r = ParseRenderArgs(args);
+    // Nothing is read or written over another file on the line (a state may be saved where it was read).
+    const std::string out2Path = r.files.size() == 3 ? r.files[2] : std::string();
+    RefuseSameFiles({{"IN", r.files[0], false},
+                     {"OUT1", r.files[1], true},
+                     {"OUT2", out2Path, true},
+                     {"--save-state", r.saveStatePath, true}});
+    RefuseSameFiles({{"--state", r.statePath, false}, {"OUT1", r.files[1], true}, {"OUT2", out2Path, true}});
 
     StereoInput input(r.files[0]);
     CfRef<CFPropertyListRef> state;

@@ -5,20 +5,18 @@
 
 #include "CfUtil.h"
 #include "Preset.h"
+#include "SafeFile.h"
 #include "StatusText.h"
 #include "Unit.h"
 
 #include <AudioUnit/AUCocoaUIView.h>
 #include <Cocoa/Cocoa.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace auhost
@@ -77,20 +75,11 @@ std::vector<double> ParseNumbers(const std::string& option, const std::string& t
 // Writes the bitmap as a PNG file that appears only when complete.
 void WritePng(const NSBitmapImageRep& bitmap, const std::string& target)
 {
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw Failure("cannot write " + target + ": " + std::strerror(errno));
-    // mkstemp makes the file private; give it the mode a new file would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    if (!bitmap.writePNG(temp.c_str()) || std::rename(temp.c_str(), target.c_str()) != 0)
-    {
-        std::remove(temp.c_str());
+    SafeFile file(target);
+    ::close(file.ReleaseFd()); // the PNG writer opens the temporary file by its name
+    if (!bitmap.writePNG(file.temp().c_str()))
         throw Failure("cannot write " + target);
-    }
+    file.Commit();
 }
 
 EditorArgs ParseEditorArgs(const std::vector<std::string>& args)
@@ -234,6 +223,7 @@ struct Window
 int RunEditor(const std::vector<std::string>& args)
 {
     const EditorArgs r = ParseEditorArgs(args);
+    RefuseSameFiles({{"--state", r.statePath, false}, {"OUT.png", r.pngPath, true}});
     CfRef<CFPropertyListRef> state;
     if (!r.statePath.empty())
         state = ReadPresetFile(r.statePath);

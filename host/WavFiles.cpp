@@ -54,6 +54,8 @@ StereoOutput::StereoOutput(const std::string& path, double sampleRate, SampleFor
     mSnd = sf_open_fd(mFile.fd(), SFM_WRITE, &info, SF_FALSE);
     if (mSnd == nullptr)
         throw Failure("cannot write " + path + ": " + sf_strerror(nullptr));
+    // No PEAK chunk: it holds the time of writing, and the same render should give the same bytes.
+    sf_command(mSnd, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     if (format == SampleFormat::Pcm24)
         sf_command(mSnd, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }

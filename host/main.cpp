@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
     {
-        auhost::PrintUsage();
+        // Asked for: stdout and success; no command at all is a usage error.
+        auhost::PrintUsage(args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
     const std::string command = args[0];

@@ -7,9 +7,14 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +130,113 @@ TEST_F(GainHost, OutputGetsTheUsualPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// A target that is there already keeps its permissions when the render replaces it.
+TEST_F(GainHost, ReplacedOutputKeepsItsPermissions)
+{
+    WriteSound(dir / "in.wav", MakeTestSignal(44100, 100));
+    for (const mode_t mode : {0600u, 0640u, 0444u, 0755u})
+    {
+        SCOPED_TRACE(mode);
+        WriteFile(dir / "out.wav", "old");
+        ASSERT_EQ(chmod((dir / "out.wav").c_str(), mode), 0);
+        const mode_t old = umask(022);
+        const RunResult r = Render({dir / "in.wav", dir / "out.wav"});
+        umask(old);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat((dir / "out.wav").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadSound(dir / "out.wav").frames(), 100u);
+    }
+}
+
+// A target that is a symbolic link is written through: the file it points to gets the output and the
+// link stays as it was, wherever the link lies and however it names its file.
+TEST_F(GainHost, SymlinkedTargetIsWrittenThrough)
+{
+    const Sound in = MakeTestSignal(44100, 300);
+    WriteSound(dir / "in.wav", in);
+    mkdir((dir / "sub").c_str(), 0755);
+    const struct
+    {
+        const char* link; // in the scratch folder
+        std::string to;   // the link's text
+        const char* file; // the file that gets the output
+    } cases[] = {
+        {"link.wav", "real.wav", "real.wav"},
+        {"sub/link.wav", "../real.wav", "real.wav"},
+        {"abs.wav", dir / "real.wav", "real.wav"},
+        {"chain.wav", "sub/link.wav", "real.wav"}, // to the one before
+        {"dangling.wav", "sub/new.wav", "sub/new.wav"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.link);
+        WriteFile(dir / "real.wav", "old");
+        ASSERT_EQ(symlink(c.to.c_str(), (dir / c.link).c_str()), 0);
+
+        const RunResult r = Render({dir / "in.wav", dir / c.link});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(lstat((dir / c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is still a link";
+        char text[4096] = {};
+        ASSERT_GT(readlink((dir / c.link).c_str(), text, sizeof text - 1), 0);
+        EXPECT_EQ(std::string(text), c.to);
+        EXPECT_EQ(ReadSound(dir / c.file).samples, in.samples);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.')
+                << "a temporary file is left: " << entry.path();
+    }
+}
+
+// An existing target that is not a regular file is refused before the render, and left as it is.
+TEST_F(GainHost, NonRegularTargetIsRefused)
+{
+    WriteSound(dir / "in.wav", MakeTestSignal(44100, 300));
+    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/null", (dir / "null.wav").c_str()), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "socket.wav";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::vector<std::string> before = dir.Names();
+    const struct
+    {
+        const char* target;
+        const char* message;
+        bool (*kind)(mode_t); // what the target still is afterwards (through a link)
+    } cases[] = {
+        {"fifo.wav", "fifo.wav: it is a FIFO, not a regular file", [](mode_t m) { return S_ISFIFO(m); }},
+        {"null.wav", "null.wav: it is a device, not a regular file", [](mode_t m) { return S_ISCHR(m); }},
+        {"socket.wav", "socket.wav: it is a socket, not a regular file",
+         [](mode_t m) { return S_ISSOCK(m); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        const RunResult r = Render({dir / "in.wav", dir / c.target});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat((dir / c.target).c_str(), &st), 0);
+        EXPECT_TRUE(c.kind(st.st_mode));
+        EXPECT_EQ(dir.Names(), before);
+    }
+    close(sock);
+}
+
 TEST_F(GainHost, ProgressBarOnlyOnATerminal)
 {
     WriteSound(dir / "in.wav", MakeTestSignal(44100, 44100));
@@ -157,6 +269,25 @@ TEST_F(GainHost, ProgressBarOnlyOnATerminal)
     EXPECT_NE(seen.find("rendering ["), std::string::npos) << seen;
     EXPECT_NE(seen.find("100%"), std::string::npos) << seen;
     // The render without a terminal is checked to leave stderr empty in RenderPassesEveryFrameOnce.
+}
+
+// Asking for the usage is a success on stdout; no command at all is a usage error on stderr.
+TEST_F(GainHost, UsageGoesToStdoutOnlyWhenAskedFor)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        bool onStdout;
+    } cases[] = {{{}, 2, false}, {{"--help"}, 0, true}, {{"-h"}, 0, true}, {{"help"}, 0, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        const RunResult r = RunAuhost(c.args, kGain);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ((c.onStdout ? r.out : r.err).rfind("usage: auhost list\n", 0), 0u) << r.out << r.err;
+        EXPECT_EQ(c.onStdout ? r.err : r.out, "");
+    }
 }
 
 TEST_F(GainHost, UsageErrorsExitTwo)

@@ -8,9 +8,17 @@
 #include <sndfile.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace e2e
 {
@@ -272,6 +280,189 @@ TEST_F(QuarnelFixture, SettingsApplyOnTopOfAState)
     ASSERT_EQ(s.values.size(), 9u);
     EXPECT_EQ(s.values[0], 1.0);
     EXPECT_EQ(s.values[2], 250.0);
+}
+
+// Value texts match in any case; a number is judged by the 32-bit float the unit gets, so one that
+// rounds onto an end of the range is no error. The saved state shows what the unit took.
+TEST_F(QuarnelFixture, SettingsTheUnitTakesAsIs)
+{
+    WriteSound(dir / "in.wav", MakeTestSignal(48000, 1024));
+    const struct
+    {
+        const char* setting;
+        size_t index; // in the saved values
+        double value;
+    } cases[] = {
+        {"Flip=on", 1, 1.0},
+        {"Flip=ON", 1, 1.0},
+        {"Mode=l&s", 0, 3.0},
+        {"mode=a&S", 0, 2.0},
+        {"Link=100.000001", 8, 100.0},
+        {"Freq=19.9999999", 2, 20.0},
+        {"Thresh=-11.9999999", 6, -12.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        std::remove((dir / "s.aupreset").c_str());
+        Render(dir / "in.wav", {dir / "a.wav"}, {"--set", c.setting, "--save-state", dir / "s.aupreset"});
+        if (!Exists(dir / "s.aupreset"))
+            continue;
+        const SavedState s = ReadState(dir / "s.aupreset");
+        EXPECT_EQ(s.values.size(), 9u);
+        if (s.values.size() > c.index)
+        {
+            EXPECT_EQ(s.values[c.index], c.value);
+        }
+    }
+}
+
+// The same render twice gives the same bytes, however far apart in time the two runs are.
+TEST_F(QuarnelFixture, SameRenderSameBytes)
+{
+    WriteSound(dir / "in.wav", MakeTestSignal(48000, 2048));
+    Render(dir / "in.wav", {dir / "a1.wav", dir / "a2.wav"},
+           {"--set", "Mode=L&H", "--save-state", dir / "a.aupreset"});
+    // Into the next second of the clock, as a file's time stamp would see it.
+    const std::time_t first = std::time(nullptr);
+    for (int i = 0; i < 40 && std::time(nullptr) == first; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Render(dir / "in.wav", {dir / "b1.wav", dir / "b2.wav"},
+           {"--set", "Mode=L&H", "--save-state", dir / "b.aupreset"});
+    for (const auto& [a, b] : {std::pair<const char*, const char*>{"a1.wav", "b1.wav"},
+                               {"a2.wav", "b2.wav"},
+                               {"a.aupreset", "b.aupreset"}})
+        EXPECT_TRUE(ReadFile(dir / a) == ReadFile(dir / b)) << a << " and " << b << " differ";
+}
+
+// A signal in the middle of a render removes every temporary file, and the exit status names it.
+TEST_F(QuarnelFixture, SignalDuringARenderLeavesNoFile)
+{
+    // Two minutes at eight frames a call: far from done when the signal comes.
+    WriteSound(dir / "in.wav", MakeTestSignal(48000, 48000 * 120));
+    const std::vector<std::string> args = {
+        "render", dir / "in.wav", dir / "a.wav", dir / "b.wav", kUnit[0],       kUnit[1],
+        kUnit[2], kUnit[3],       "--block",     "8",           "--save-state", dir / "s.aupreset"};
+    // Every temporary file is made before the render starts.
+    const auto rendering = [&]
+    {
+        int found = 0;
+        for (const std::string& name : dir.Names())
+            for (const char* prefix : {".a.wav.", ".b.wav.", ".s.aupreset."})
+                found += name.rfind(prefix, 0) == 0;
+        return found == 3;
+    };
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    {
+        SCOPED_TRACE(strsignal(sig));
+        const pid_t pid = StartAuhost(args, kComponents);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        bool exited = false;
+        for (int i = 0; i < 1000 && !rendering() && !exited; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+        }
+        ASSERT_FALSE(exited) << "auhost ended before the signal, status " << status;
+        EXPECT_TRUE(rendering());
+        kill(pid, sig);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.wav"});
+        for (const std::string& name : dir.Names()) // so that each signal is seen on its own
+            if (name != "in.wav")
+                std::remove((dir / name).c_str());
+    }
+}
+
+// Two names on one command line for the same file, where one of them is written: a usage error before
+// anything is read or written. "@name" stands for a file in the scratch folder, which auhost runs in.
+struct SameFileCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+void PrintTo(const SameFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QuarnelSameFile : public QuarnelFixture, public ::testing::WithParamInterface<SameFileCase>
+{
+};
+
+TEST_P(QuarnelSameFile, IsAUsageErrorAndNothingChanges)
+{
+    const SameFileCase& c = GetParam();
+    WriteSound(dir / "in.wav", MakeTestSignal(48000, 1024));
+    Render(dir / "in.wav", {dir / "o1.wav"}, {"--set", "Mode=L&S", "--save-state", dir / "state.aupreset"});
+    ASSERT_EQ(link((dir / "in.wav").c_str(), (dir / "hard.wav").c_str()), 0);
+    ASSERT_EQ(symlink("o1.wav", (dir / "link.wav").c_str()), 0);
+    mkdir((dir / "folder").c_str(), 0755);
+    const std::vector<std::string> before = dir.Names();
+    const std::string in = ReadFile(dir / "in.wav"), o1 = ReadFile(dir / "o1.wav"),
+                      state = ReadFile(dir / "state.aupreset");
+
+    std::vector<std::string> args;
+    for (const auto& a : c.args)
+        args.push_back(a.rfind("@", 0) == 0 ? dir / a.substr(1) : a);
+    args.insert(args.end(), kUnit.begin(), kUnit.end());
+    const RunResult r = RunAuhost(args, kComponents, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Names(), before);
+    EXPECT_EQ(ReadFile(dir / "in.wav"), in);
+    EXPECT_EQ(ReadFile(dir / "o1.wav"), o1);
+    EXPECT_EQ(ReadFile(dir / "state.aupreset"), state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, QuarnelSameFile,
+    ::testing::Values(
+        SameFileCase{
+            "OutputTwice", {"render", "@in.wav", "@new.wav", "@new.wav"}, "OUT1 and OUT2 are the same file"},
+        SameFileCase{"OutputIsInput", {"render", "@in.wav", "@in.wav"}, "IN and OUT1 are the same file"},
+        SameFileCase{"StateSavedOverOutput",
+                     {"render", "@in.wav", "@o1.wav", "--save-state", "@o1.wav"},
+                     "OUT1 and --save-state are the same file"},
+        SameFileCase{"StateSavedOverInput",
+                     {"render", "@in.wav", "@o1.wav", "--save-state", "@in.wav"},
+                     "IN and --save-state are the same file"},
+        SameFileCase{"OutputOverTheStateRead",
+                     {"render", "@in.wav", "@state.aupreset", "--state", "@state.aupreset"},
+                     "--state and OUT1 are the same file"},
+        SameFileCase{"HardLinkToInput",
+                     {"render", "@in.wav", "@o1.wav", "@hard.wav"},
+                     "IN and OUT2 are the same file"},
+        SameFileCase{"SymlinkToOutput",
+                     {"render", "@in.wav", "@o1.wav", "@link.wav"},
+                     "OUT1 and OUT2 are the same file"},
+        SameFileCase{"SpelledTwoWays",
+                     {"render", "@in.wav", "@new.wav", "@folder/../new.wav"},
+                     "OUT1 and OUT2 are the same file"},
+        SameFileCase{"RelativeAndAbsolute",
+                     {"render", "@in.wav", "new.wav", "@new.wav"},
+                     "OUT1 and OUT2 are the same file"},
+        SameFileCase{"EditorOverTheStateRead",
+                     {"editor", "@state.aupreset", "--state", "@state.aupreset"},
+                     "--state and OUT.png are the same file"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The one pair allowed: a state saved where it was read from.
+TEST_F(QuarnelFixture, StateMaySaveOverTheOneRead)
+{
+    WriteSound(dir / "in.wav", MakeTestSignal(48000, 1024));
+    Render(dir / "in.wav", {dir / "a.wav"}, {"--set", "Mode=L&S", "--save-state", dir / "s.aupreset"});
+    Render(dir / "in.wav", {dir / "a.wav"},
+           {"--state", dir / "s.aupreset", "--set", "Flip=On", "--save-state", dir / "s.aupreset"});
+    const SavedState s = ReadState(dir / "s.aupreset");
+    ASSERT_EQ(s.values.size(), 9u);
+    EXPECT_EQ(s.values[0], 3.0);
+    EXPECT_EQ(s.values[1], 1.0);
 }
 
 TEST_F(QuarnelFixture, InfoShowsTheNineParameters)

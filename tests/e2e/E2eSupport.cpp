@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -21,9 +22,61 @@
 namespace e2e
 {
 
-RunResult RunAuhost(const std::vector<std::string>& args, const std::string& componentPath)
+namespace
+{
+
+// The empty HOME of every run, made by the test process and removed when it ends.
+const std::string& HomeFolder()
 {
     static TempDir home;
+    return home.path();
+}
+
+// In a forked child: becomes auhost, with the environment RunAuhost describes and the signals as a
+// terminal would hand them (default actions, none blocked), whatever the test runner was started with.
+[[noreturn]] void ExecAuhost(const std::vector<std::string>& args, const std::string& componentPath,
+                             const std::string& home, const std::string& workingDir = "")
+{
+    if (!workingDir.empty() && chdir(workingDir.c_str()) != 0)
+        _exit(127);
+    setenv("AU_COMPONENT_PATH", componentPath.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<char*> argv;
+    std::string exe = AUHOST_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+}
+
+} // namespace
+
+pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath)
+{
+    const std::string& home = HomeFolder();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        ExecAuhost(args, componentPath, home);
+    }
+    return pid;
+}
+
+RunResult RunAuhost(const std::vector<std::string>& args, const std::string& componentPath,
+                    const std::string& workingDir)
+{
+    const std::string& home = HomeFolder();
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
     {
@@ -39,17 +92,7 @@ RunResult RunAuhost(const std::vector<std::string>& args, const std::string& com
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
-        setenv("AU_COMPONENT_PATH", componentPath.c_str(), 1);
-        setenv("HOME", home.path().c_str(), 1);
-        std::vector<char*> argv;
-        std::string exe = AUHOST_EXE;
-        argv.push_back(exe.data());
-        std::vector<std::string> copies = args;
-        for (auto& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
+        ExecAuhost(args, componentPath, home, workingDir);
     }
     close(outPipe[1]);
     close(errPipe[1]);

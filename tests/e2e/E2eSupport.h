@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace e2e
@@ -16,8 +17,12 @@ struct RunResult
 };
 
 // Runs auhost with `args`, finding components only in `componentPath` (AU_COMPONENT_PATH) and with HOME
-// pointing at an empty folder, so nothing of the user's own setup takes part.
-RunResult RunAuhost(const std::vector<std::string>& args, const std::string& componentPath);
+// pointing at an empty folder, so nothing of the user's own setup takes part; in `workingDir` if given.
+RunResult RunAuhost(const std::vector<std::string>& args, const std::string& componentPath,
+                    const std::string& workingDir = "");
+
+// Starts auhost as RunAuhost does, with its output thrown away, and returns without waiting for it.
+pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath);
 
 // The number of lines of a text (a last line without a newline counts).
 int LineCount(const std::string& text);
