@@ -46,6 +46,19 @@ protected:
         args.insert(args.end(), kGainUnit.begin(), kGainUnit.end());
         return RunAuhost(args, kGain);
     }
+    // Renders in.wav to out.wav under umask 022 and gives out.wav's permission bits afterwards.
+    mode_t RenderedMode()
+    {
+        const mode_t old = umask(022);
+        const RunResult r = Render({dir / "in.wav", dir / "out.wav"});
+        umask(old);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        struct stat st
+        {
+        };
+        EXPECT_EQ(stat((dir / "out.wav").c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
     TempDir dir;
 };
 
@@ -119,15 +132,7 @@ TEST_F(GainHost, ReadsOtherFormatsAndWritesPcm24)
 TEST_F(GainHost, OutputGetsTheUsualPermissions)
 {
     WriteSound(dir / "in.wav", MakeTestSignal(44100, 100));
-    const mode_t old = umask(022);
-    const RunResult r = Render({dir / "in.wav", dir / "out.wav"});
-    umask(old);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    struct stat st
-    {
-    };
-    ASSERT_EQ(stat((dir / "out.wav").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(RenderedMode() & 0777, 0644u);
 }
 
 // A target that is there already keeps its permissions when the render replaces it.
@@ -139,15 +144,7 @@ TEST_F(GainHost, ReplacedOutputKeepsItsPermissions)
         SCOPED_TRACE(mode);
         WriteFile(dir / "out.wav", "old");
         ASSERT_EQ(chmod((dir / "out.wav").c_str(), mode), 0);
-        const mode_t old = umask(022);
-        const RunResult r = Render({dir / "in.wav", dir / "out.wav"});
-        umask(old);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        struct stat st
-        {
-        };
-        ASSERT_EQ(stat((dir / "out.wav").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(RenderedMode(), mode);
         EXPECT_EQ(ReadSound(dir / "out.wav").frames(), 100u);
     }
 }
