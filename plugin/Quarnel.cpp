@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfenv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +17,12 @@
 
 namespace
 {
+// A sample that is not finite is read as silence, so the filters' states stay finite.
+inline double FiniteOrSilence(double x)
+{
+    return std::isfinite(x) ? x : 0.0;
+}
+
 iplug::IParam& ParamAt(iplug::IEditorDelegate& delegate, int paramIdx)
 {
     iplug::IParam* param = delegate.GetParam(paramIdx);
@@ -113,7 +120,8 @@ void Quarnel::RenderChunks(double** inputs, double** outputs, int nFrames)
     {
         const int n = std::min(nFrames - pos, static_cast<int>(kMaxFrames));
         for (int i = 0; i < n; ++i)
-            mProcessor.inputFrames[static_cast<std::size_t>(i)] = {inputs[0][pos + i], inputs[1][pos + i]};
+            mProcessor.inputFrames[static_cast<std::size_t>(i)] = {FiniteOrSilence(inputs[0][pos + i]),
+                                                                   FiniteOrSilence(inputs[1][pos + i])};
         mProcessor.renderFrames(n);
         for (int i = 0; i < n; ++i)
         {
