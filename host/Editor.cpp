@@ -228,7 +228,8 @@ int RunEditor(const std::vector<std::string>& args)
     if (!r.statePath.empty())
         state = ReadPresetFile(r.statePath);
 
-    Unit unit(ChooseComponent(r.codes));
+    const std::unique_ptr<Unit> opened = OpenChosenUnit(r.codes);
+    Unit& unit = *opened;
     if (state.get() != nullptr)
         RestoreState(unit, state.get(), r.statePath);
     std::vector<ParameterDescription> params;

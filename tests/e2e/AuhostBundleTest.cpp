@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace e2e
 {
@@ -179,6 +181,81 @@ TEST_P(BrokenBundles, ListInfoAndRenderAnswerWithTheRightBundle)
 
 INSTANTIATE_TEST_SUITE_P(, BrokenBundles, ::testing::ValuesIn(kBundleCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// An effect whose bundle passes discovery but whose executable does not load, as `name` with subtype `code`.
+void MakeUnloadable(const std::string& source, const std::string& bundle, const std::string& name,
+                    const std::string& code)
+{
+    fs::create_directories(bundle + "/Contents/MacOS");
+    std::string plist = ReadFile(source + "/Contents/Info.plist");
+    const auto replace = [&](const std::string& from, const std::string& to)
+    {
+        const auto at = plist.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        plist.replace(at, from.size(), to);
+    };
+    replace("<string>tGan</string>", "<string>" + code + "</string>");
+    replace("<string>Quarnel Tests: TestGain</string>", "<string>" + name + "</string>");
+    WriteFile(bundle + "/Contents/Info.plist", plist);
+    WriteFile(bundle + "/Contents/MacOS/TestGain", "not a shared object");
+}
+
+// The lines auhost itself writes on stderr (the platform's own notes start otherwise).
+std::vector<std::string> AuhostLines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(err);
+    for (std::string line; std::getline(stream, line);)
+        if (line.rfind("auhost: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+class FirstEffect : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        source = kGain + "/TestGain.component";
+        if (kGain.empty() || !Exists(source + "/Contents/MacOS/TestGain"))
+            GTEST_SKIP() << "the test component is not built (expected under '" << kGain << "')";
+        components = dir / "components";
+        fs::create_directories(components);
+        MakeUnloadable(source, components + "/AAA.component", "Broken One", "bAd1");
+        MakeUnloadable(source, components + "/AAB.component", "Broken Two", "bAd2");
+        WriteSound(dir / "in.wav", MakeTestSignal(44100, 1000));
+    }
+    TempDir dir;
+    std::string source, components;
+};
+
+TEST_F(FirstEffect, WithoutUnitTheFirstEffectThatOpensIsTaken)
+{
+    fs::copy(source, components + "/TestGain.component", fs::copy_options::recursive);
+    const RunResult r = RunAuhost({"render", dir / "in.wav", dir / "out.wav"}, components);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadSound(dir / "out.wav").frames(), 1000u);
+    const std::vector<std::string> lines = AuhostLines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0].rfind("auhost: passed over Broken One (aufx bAd1 Qtst, " + components +
+                                 "/AAA.component): opening Broken One failed",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("auhost: passed over Broken Two (aufx bAd2 Qtst, ", 0), 0u) << lines[1];
+}
+
+TEST_F(FirstEffect, WithNoneThatOpensOneLineNamesEachFailure)
+{
+    const RunResult r = RunAuhost({"render", dir / "in.wav", dir / "out.wav"}, components);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = AuhostLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("auhost: no effect could be opened: Broken One (aufx bAd1 Qtst, ", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("; Broken Two (aufx bAd2 Qtst, "), std::string::npos) << lines[0];
+    EXPECT_FALSE(Exists(dir / "out.wav"));
+}
 
 } // namespace
 } // namespace e2e
