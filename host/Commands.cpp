@@ -493,13 +493,26 @@ int RunRender(const std::vector<std::string>& args)
     }
     unit.Uninitialize();
 
-    if (stateFile)
-        WriteAll(*stateFile, stateXml);
-    out1.Commit();
+    if (input.nonFiniteSamples() > 0)
+        std::fprintf(stderr,
+                     "auhost: %s has %llu non-finite samples (NaN or infinite); they were read as silence\n",
+                     input.path().c_str(), static_cast<unsigned long long>(input.nonFiniteSamples()));
+
+    // All outputs or none.
+    std::vector<SafeFile*> outputs;
+    out1.Finish();
+    outputs.push_back(&out1.file());
     if (out2)
-        out2->Commit();
+    {
+        out2->Finish();
+        outputs.push_back(&out2->file());
+    }
     if (stateFile)
-        stateFile->Commit();
+    {
+        WriteAll(*stateFile, stateXml);
+        outputs.push_back(stateFile.get());
+    }
+    CommitAll(outputs);
     return 0;
 }
 

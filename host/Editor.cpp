@@ -75,7 +75,7 @@ std::vector<double> ParseNumbers(const std::string& option, const std::string& t
 // Writes the bitmap as a PNG file that appears only when complete.
 void WritePng(const NSBitmapImageRep& bitmap, const std::string& target)
 {
-    SafeFile file(target);
+    SafeFile file(target, SafeFile::Temp::kNamed);
     ::close(file.ReleaseFd()); // the PNG writer opens the temporary file by its name
     if (!bitmap.writePNG(file.temp().c_str()))
         throw Failure("cannot write " + target);

@@ -160,6 +160,33 @@ RunResult RunAuhostWith(const std::vector<std::string>& args, const std::string&
     return result;
 }
 
+int FilesWrittenIn(pid_t pid, const std::string& folder)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    int count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(it->path(), ignored).string();
+        if (target.rfind(folder + "/", 0) != 0)
+            continue;
+        // The flags of the descriptor: written when opened for writing.
+        std::ifstream info(fds.substr(0, fds.size() - 2) + "fdinfo/" + it->path().filename().string());
+        std::string key;
+        unsigned flags = 0;
+        while (info >> key)
+            if (key == "flags:")
+            {
+                info >> std::oct >> flags;
+                break;
+            }
+        if ((flags & O_ACCMODE) != O_RDONLY)
+            ++count;
+    }
+    return count;
+}
+
 int LineCount(const std::string& text)
 {
     if (text.empty())

@@ -34,6 +34,9 @@ RunResult RunAuhostWith(const std::vector<std::string>& args, const std::string&
 // Starts auhost as RunAuhost does, with its output thrown away, and returns without waiting for it.
 pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath);
 
+// The files in `folder` that the process `pid` has open for writing (named or not).
+int FilesWrittenIn(pid_t pid, const std::string& folder);
+
 // The number of lines of a text (a last line without a newline counts).
 int LineCount(const std::string& text);
 
