@@ -68,15 +68,17 @@ const std::string& HomeFolder()
 
 } // namespace
 
-pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath)
+pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath,
+                  const std::string& errFile)
 {
     const std::string& home = HomeFolder();
     const pid_t pid = fork();
     if (pid == 0)
     {
         const int null = open("/dev/null", O_RDWR);
+        const int err = errFile.empty() ? null : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        dup2(err, STDERR_FILENO);
         ExecAuhost(args, componentPath, home);
     }
     return pid;

@@ -31,8 +31,10 @@ RunResult RunAuhost(const std::vector<std::string>& args, const std::string& com
 RunResult RunAuhostWith(const std::vector<std::string>& args, const std::string& componentPath,
                         const RunOptions& options);
 
-// Starts auhost as RunAuhost does, with its output thrown away, and returns without waiting for it.
-pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath);
+// Starts auhost as RunAuhost does, with its output thrown away (stderr into errFile if given), and
+// returns without waiting for it.
+pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath,
+                  const std::string& errFile = "");
 
 // The files in `folder` that the process `pid` has open for writing (named or not).
 int FilesWrittenIn(pid_t pid, const std::string& folder);
