@@ -9,18 +9,22 @@
 #include <algorithm>
 #include <bit>
 #include <cfenv>
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace
 {
-// A sample that is not finite is read as silence, so the filters' states stay finite.
+// A sample that is not finite (all exponent bits set) is read as silence, so the filters' states stay
+// finite; any other keeps its bits. Integer operations only: no branch, and the loop can be vectorised.
 inline double FiniteOrSilence(double x)
 {
-    return std::isfinite(x) ? x : 0.0;
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t keep = (bits & kExponent) != kExponent ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bits & keep);
 }
 
 iplug::IParam& ParamAt(iplug::IEditorDelegate& delegate, int paramIdx)

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# auhost's whole-file render of 60 s of 48 kHz stereo through Quarnel (both buses) at render block sizes
+# of 1, 64, 512 and 4096 frames: the files are read and written in large chunks whatever the block, so
+# the small blocks cost only the unit's own per-call work. Checks that every block size gives the same
+# bytes. Usage: bench/host/block_sizes.sh [BUILD_DIR] [AUHOST]   (default build/release and its auhost).
+# Prints the best of three wall-clock timings of each and its ratio to --block 512.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/release}
+auhost=${2:-$build/host/auhost}
+demo="$build/host/demo_signal"
+bundle=$(find "$build" -name Quarnel.component -type d -print -quit)
+for f in "$auhost" "$demo"; do
+  [ -x "$f" ] || { echo "bench: $f is not built" >&2; exit 1; }
+done
+[ -n "$bundle" ] || { echo "bench: Quarnel.component is not built under $build" >&2; exit 1; }
+export AU_COMPONENT_PATH
+AU_COMPONENT_PATH=$(dirname "$bundle")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$demo" "$work/in.wav" 60
+
+now() { date +%s.%N; }
+best() { # best wall-clock time in seconds of three runs of "$@"
+  local best_t=
+  for _ in 1 2 3; do
+    local t0 t1 t
+    t0=$(now)
+    "$@"
+    t1=$(now)
+    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+    if [ -z "$best_t" ] || awk -v t="$t" -v b="$best_t" 'BEGIN { exit !(t < b) }'; then best_t=$t; fi
+  done
+  echo "$best_t"
+}
+render() { # render BLOCK
+  "$auhost" render "$work/in.wav" "$work/a$1.wav" "$work/b$1.wav" --unit aufx Qk7n Vmra --block "$1"
+}
+
+declare -A t
+for block in 512 1 64 4096; do
+  t[$block]=$(best render "$block")
+done
+printf 'input: 60 s, 48000 Hz, stereo, 32-bit float; Quarnel, both buses\n'
+for block in 1 64 512 4096; do
+  cmp -s "$work/a$block.wav" "$work/a512.wav" && cmp -s "$work/b$block.wav" "$work/b512.wav" ||
+    { echo "bench: --block $block gives other bytes than --block 512" >&2; exit 1; }
+  printf -- '--block %-5s %7.3f s  (%.2f x --block 512)\n' "$block" "${t[$block]}" \
+    "$(awk -v a="${t[$block]}" -v b="${t[512]}" 'BEGIN { print a / b }')"
+done
