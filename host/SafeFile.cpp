@@ -115,17 +115,6 @@ std::string FollowLinks(const std::string& path)
     return p;
 }
 
-const char* KindText(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 // Takes a free slot of the table for `path`; -1 when all are used. Call with the signals held.
 int TakeSlot(const std::string& path)
 {
@@ -249,7 +238,8 @@ SafeFile::SafeFile(std::string target, Temp kind) : mTarget(std::move(target)), 
     if (exists && S_ISDIR(st.st_mode))
         throw Failure("cannot write " + mTarget + ": it is a folder");
     if (exists && !S_ISREG(st.st_mode))
-        throw Failure("cannot write " + mTarget + ": it is " + KindText(st.st_mode) + ", not a regular file");
+        throw Failure("cannot write " + mTarget + ": it is " + FileKindText(st.st_mode) +
+                      ", not a regular file");
     // The temporary file is private; on commit it gets the old file's permissions, or those a new file
     // would have.
     mMode = st.st_mode & 07777;
@@ -434,6 +424,19 @@ void WriteAll(SafeFile& file, const std::string& bytes)
             throw Failure("cannot write " + file.target() + ": " + std::strerror(errno));
         done += static_cast<size_t>(n);
     }
+}
+
+const char* FileKindText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
 }
 
 void IgnoreFileSizeSignal()

@@ -68,6 +68,9 @@ void WriteFileSafely(const std::string& target, const std::string& bytes);
 // exist) the same file through a hard link.
 bool SameFile(const std::string& a, const std::string& b);
 
+// What a file that is not a regular one is, for messages: "a folder", "a FIFO", "a device", ...
+const char* FileKindText(mode_t mode);
+
 // Lets a write beyond the file-size limit (ulimit -f) fail with EFBIG instead of ending the run.
 void IgnoreFileSizeSignal();
 

@@ -18,19 +18,6 @@ namespace auhost
 namespace
 {
 
-const char* KindText(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 // Opens a regular file for reading without waiting on it (a FIFO with no writer would block the open);
 // throws Failure for anything else.
 int OpenRegularFile(const std::string& path)
@@ -47,7 +34,7 @@ int OpenRegularFile(const std::string& path)
         close(fd);
         if (S_ISREG(st.st_mode) || st.st_mode == 0)
             throw Failure("cannot read " + path + ": " + std::strerror(error));
-        throw Failure("cannot read " + path + ": it is " + std::string(KindText(st.st_mode)) +
+        throw Failure("cannot read " + path + ": it is " + std::string(FileKindText(st.st_mode)) +
                       ", not a regular file");
     }
     // A regular file's reads never wait; the flag goes so that none is cut short.

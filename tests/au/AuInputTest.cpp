@@ -10,19 +10,11 @@
 
 namespace
 {
+using au::AllFinite;
 using au::Reference;
 using au::Unit;
 
 constexpr AudioUnitParameterID kMode = 0;
-
-bool AllFinite(const au::Channels& channels)
-{
-    for (const std::vector<float>& channel : channels)
-        for (float sample : channel)
-            if (!std::isfinite(sample))
-                return false;
-    return true;
-}
 
 // The input signal with `bad` in place of the samples of the chosen channels from frame `from` to `to`.
 struct Injection

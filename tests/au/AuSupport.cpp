@@ -274,6 +274,15 @@ void Reference::Render(int nFrames)
     std::fesetenv(&saved);
 }
 
+bool AllFinite(const Channels& channels)
+{
+    for (const std::vector<float>& channel : channels)
+        for (float sample : channel)
+            if (!std::isfinite(sample))
+                return false;
+    return true;
+}
+
 ::testing::AssertionResult SameSamples(const Channels& got, const Channels& want, int nChannels)
 {
     for (int c = 0; c < nChannels; ++c)

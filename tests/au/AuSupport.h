@@ -95,6 +95,9 @@ private:
     ParamBindingList mBindings;
 };
 
+// Whether every sample of every channel is finite.
+bool AllFinite(const Channels& channels);
+
 // Every sample equal, bit for bit (channels 0..nChannels-1).
 ::testing::AssertionResult SameSamples(const Channels& got, const Channels& want, int nChannels);
 

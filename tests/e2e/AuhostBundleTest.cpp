@@ -118,7 +118,8 @@ const BundleCase kBundleCases[] = {
      true},
 };
 
-class BrokenBundles : public ::testing::TestWithParam<BundleCase>
+// A scratch folder of component bundles, and the built test component to copy into it.
+class ComponentFolder : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -127,11 +128,24 @@ protected:
         if (kGain.empty() || !Exists(source + "/Contents/MacOS/TestGain"))
             GTEST_SKIP() << "the test component is not built (expected under '" << kGain << "')";
         components = dir / "components";
-        good = components + "/TestGain.component";
         fs::create_directories(components);
+        WriteSound(dir / "in.wav", MakeTestSignal(44100, 1000));
+    }
+    TempDir dir;
+    std::string source, components;
+};
+
+class BrokenBundles : public ComponentFolder, public ::testing::WithParamInterface<BundleCase>
+{
+protected:
+    void SetUp() override
+    {
+        ComponentFolder::SetUp();
+        if (IsSkipped())
+            return;
+        good = components + "/TestGain.component";
         fs::copy(source, good, fs::copy_options::recursive);
         GetParam().make(components, good);
-        WriteSound(dir / "in.wav", MakeTestSignal(44100, 1000));
     }
     RunResult Run(const std::vector<std::string>& args)
     {
@@ -142,8 +156,7 @@ protected:
         return r;
     }
 
-    TempDir dir;
-    std::string source, components, good;
+    std::string good;
 };
 
 // The bundle column of every list row that shows the test unit.
@@ -211,22 +224,17 @@ std::vector<std::string> AuhostLines(const std::string& err)
     return lines;
 }
 
-class FirstEffect : public ::testing::Test
+class FirstEffect : public ComponentFolder
 {
 protected:
     void SetUp() override
     {
-        source = kGain + "/TestGain.component";
-        if (kGain.empty() || !Exists(source + "/Contents/MacOS/TestGain"))
-            GTEST_SKIP() << "the test component is not built (expected under '" << kGain << "')";
-        components = dir / "components";
-        fs::create_directories(components);
+        ComponentFolder::SetUp();
+        if (IsSkipped())
+            return;
         MakeUnloadable(source, components + "/AAA.component", "Broken One", "bAd1");
         MakeUnloadable(source, components + "/AAB.component", "Broken Two", "bAd2");
-        WriteSound(dir / "in.wav", MakeTestSignal(44100, 1000));
     }
-    TempDir dir;
-    std::string source, components;
 };
 
 TEST_F(FirstEffect, WithoutUnitTheFirstEffectThatOpensIsTaken)
