@@ -60,8 +60,7 @@ AudioComponentDescription ParseCodes(const std::string& type, const std::string&
     return d;
 }
 
-// The component to open: the one with these codes, or the first effect found.
-ComponentEntry ChooseComponent(const std::optional<AudioComponentDescription>& codes)
+std::unique_ptr<Unit> OpenChosenUnit(const std::optional<AudioComponentDescription>& codes)
 {
     AudioComponentDescription filter{};
     filter.componentType = kAudioUnitType_Effect;
@@ -75,7 +74,30 @@ ComponentEntry ChooseComponent(const std::optional<AudioComponentDescription>& c
                           " found (AU_COMPONENT_PATH or the component folders)");
         throw Failure("no effect component found (AU_COMPONENT_PATH or the component folders)");
     }
-    return found.front();
+    if (codes)
+        return std::make_unique<Unit>(found.front());
+    // The first effect that opens; a broken one is passed over, and said so.
+    std::vector<std::string> failures;
+    for (const ComponentEntry& entry : found)
+    {
+        const std::string which = entry.name + " (" + CodesText(entry.description) +
+                                  (entry.bundlePath.empty() ? "" : ", " + entry.bundlePath) + ")";
+        try
+        {
+            auto unit = std::make_unique<Unit>(entry);
+            for (const std::string& failure : failures)
+                std::fprintf(stderr, "auhost: passed over %s\n", failure.c_str());
+            return unit;
+        }
+        catch (const Failure& e)
+        {
+            failures.push_back(which + ": " + e.what());
+        }
+    }
+    std::string all;
+    for (const std::string& failure : failures)
+        all += (all.empty() ? "" : "; ") + failure;
+    throw Failure("no effect could be opened: " + all);
 }
 
 namespace
@@ -358,7 +380,8 @@ int RunInfo(const std::vector<std::string>& args)
         codes = ParseCodes(args[0], args[1], args[2]);
     else if (!args.empty())
         throw UsageError("info takes no arguments or TYPE SUBTYPE MANU");
-    Unit unit(ChooseComponent(codes));
+    const std::unique_ptr<Unit> opened = OpenChosenUnit(codes);
+    Unit& unit = *opened;
     const ComponentEntry& e = unit.entry();
 
     std::printf("%s  (%s, version %s)\n", e.name.c_str(), CodesText(e.description).c_str(),
@@ -420,7 +443,8 @@ int RunRender(const std::vector<std::string>& args)
     if (!r.statePath.empty())
         state = ReadPresetFile(r.statePath);
 
-    Unit unit(ChooseComponent(r.codes));
+    const std::unique_ptr<Unit> opened = OpenChosenUnit(r.codes);
+    Unit& unit = *opened;
     const UInt32 outputBuses = unit.BusCount(kAudioUnitScope_Output);
     const bool secondBus = !r.oneBus && outputBuses >= 2;
     if (r.files.size() == 3 && !secondBus)
@@ -469,13 +493,26 @@ int RunRender(const std::vector<std::string>& args)
     }
     unit.Uninitialize();
 
-    if (stateFile)
-        WriteAll(*stateFile, stateXml);
-    out1.Commit();
+    if (input.nonFiniteSamples() > 0)
+        std::fprintf(stderr,
+                     "auhost: %s has %llu non-finite samples (NaN or infinite); they were read as silence\n",
+                     input.path().c_str(), static_cast<unsigned long long>(input.nonFiniteSamples()));
+
+    // All outputs or none.
+    std::vector<SafeFile*> outputs;
+    out1.Finish();
+    outputs.push_back(&out1.file());
     if (out2)
-        out2->Commit();
+    {
+        out2->Finish();
+        outputs.push_back(&out2->file());
+    }
     if (stateFile)
-        stateFile->Commit();
+    {
+        WriteAll(*stateFile, stateXml);
+        outputs.push_back(stateFile.get());
+    }
+    CommitAll(outputs);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "Unit.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ void PrintUsage(std::FILE* to);
 // TYPE SUBTYPE MANU from three arguments.
 AudioComponentDescription ParseCodes(const std::string& type, const std::string& subtype,
                                      const std::string& manu);
-// The component with these codes, or the first effect found.
-ComponentEntry ChooseComponent(const std::optional<AudioComponentDescription>& codes);
+// An instance of the component with these codes; without codes, of the first effect that opens, with one
+// line on stderr for each effect passed over. Throws Failure.
+std::unique_ptr<Unit> OpenChosenUnit(const std::optional<AudioComponentDescription>& codes);
 // --set NAME=VALUE: the parameter by name, the value as a number or a text the unit converts.
 void ApplySetting(Unit& unit, const std::vector<ParameterDescription>& params, const std::string& setting);
 // A file named on the command line; `written` when the command writes it.

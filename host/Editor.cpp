@@ -75,7 +75,7 @@ std::vector<double> ParseNumbers(const std::string& option, const std::string& t
 // Writes the bitmap as a PNG file that appears only when complete.
 void WritePng(const NSBitmapImageRep& bitmap, const std::string& target)
 {
-    SafeFile file(target);
+    SafeFile file(target, SafeFile::Temp::kNamed);
     ::close(file.ReleaseFd()); // the PNG writer opens the temporary file by its name
     if (!bitmap.writePNG(file.temp().c_str()))
         throw Failure("cannot write " + target);
@@ -228,7 +228,8 @@ int RunEditor(const std::vector<std::string>& args)
     if (!r.statePath.empty())
         state = ReadPresetFile(r.statePath);
 
-    Unit unit(ChooseComponent(r.codes));
+    const std::unique_ptr<Unit> opened = OpenChosenUnit(r.codes);
+    Unit& unit = *opened;
     if (state.get() != nullptr)
         RestoreState(unit, state.get(), r.statePath);
     std::vector<ParameterDescription> params;

@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <pthread.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace auhost
 {
@@ -112,25 +115,119 @@ std::string FollowLinks(const std::string& path)
     return p;
 }
 
-const char* KindText(mode_t mode)
+// Takes a free slot of the table for `path`; -1 when all are used. Call with the signals held.
+int TakeSlot(const std::string& path)
 {
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < static_cast<int>(std::size(gTemps)); ++i)
+        if (!gTemps[i].used.load())
+        {
+            std::memcpy(gTemps[i].path, path.c_str(), path.size() + 1);
+            gTemps[i].used.store(true);
+            return i;
+        }
+    return -1;
+}
+
+void FreeSlot(int& slot)
+{
+    if (slot >= 0)
+        gTemps[slot].used.store(false);
+    slot = -1;
+}
+
+// A hidden name beside `dir + base` that is not taken yet: `make` creates the file under it (false with
+// errno set on failure). The name is in the signal handler's table from before the file exists.
+struct MadeName
+{
+    std::string path;
+    int slot = -1;
+};
+
+template <typename Make>
+MadeName MakeHiddenName(const std::string& dir, const std::string& base, const char* kind, Make make,
+                        const std::string& target)
+{
+    static std::mt19937 random{std::random_device{}()};
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string name = dir + "." + base + kind;
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        const SignalsHeld held;
+        MadeName made{name, TakeSlot(name)};
+        if (made.slot < 0)
+            throw Failure("cannot write " + target + ": too many files open at once");
+        if (make(made.path))
+            return made;
+        const int error = errno;
+        FreeSlot(made.slot);
+        if (error != EEXIST)
+            throw Failure("cannot write " + target + ": " + std::strerror(error));
+    }
+    throw Failure("cannot write " + target + ": no free temporary name");
+}
+
+// Copies the file at `from` to a new file at `to` (which must not exist), with its permissions, on disk.
+bool CopyFile(const std::string& from, const std::string& to, mode_t mode)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+    {
+        const int error = errno;
+        close(in);
+        errno = error;
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(1 << 16);
+    for (;;)
+    {
+        const ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;)
+        {
+            const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok)
+            break;
+    }
+    const int error = errno;
+    ok = ok && fchmod(out, mode) == 0 && fsync(out) == 0;
+    close(in);
+    if (close(out) != 0)
+        ok = false;
+    if (!ok)
+    {
+        unlink(to.c_str());
+        errno = error != 0 ? error : EIO;
+    }
+    return ok;
 }
 
 } // namespace
 
-SafeFile::SafeFile(std::string target) : mTarget(std::move(target)), mPath(FollowLinks(mTarget))
+SafeFile::SafeFile(std::string target, Temp kind) : mTarget(std::move(target)), mPath(FollowLinks(mTarget))
 {
     const auto slash = mPath.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : mPath.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? mPath : mPath.substr(slash + 1);
-    if (base.empty())
+    mDir = slash == std::string::npos ? std::string() : mPath.substr(0, slash + 1);
+    mBase = slash == std::string::npos ? mPath : mPath.substr(slash + 1);
+    if (mBase.empty())
         throw Failure("cannot write " + mTarget + ": not a file name");
     struct stat st
     {
@@ -141,33 +238,10 @@ SafeFile::SafeFile(std::string target) : mTarget(std::move(target)), mPath(Follo
     if (exists && S_ISDIR(st.st_mode))
         throw Failure("cannot write " + mTarget + ": it is a folder");
     if (exists && !S_ISREG(st.st_mode))
-        throw Failure("cannot write " + mTarget + ": it is " + KindText(st.st_mode) + ", not a regular file");
-
-    const std::string pattern = dir + "." + base + ".XXXXXX";
-    if (pattern.size() >= PATH_MAX)
-        throw Failure("cannot write " + mTarget + ": " + std::strerror(ENAMETOOLONG));
-    InstallHandler();
-    {
-        const SignalsHeld held;
-        for (int i = 0; i < static_cast<int>(std::size(gTemps)) && mSlot < 0; ++i)
-            if (!gTemps[i].used.load())
-                mSlot = i;
-        if (mSlot < 0)
-            throw Failure("cannot write " + mTarget + ": too many files open at once");
-        TempSlot& slot = gTemps[mSlot];
-        std::memcpy(slot.path, pattern.c_str(), pattern.size() + 1);
-        mFd = mkstemp(slot.path);
-        if (mFd < 0)
-        {
-            const int error = errno;
-            mSlot = -1;
-            throw Failure("cannot write " + mTarget + ": " + std::strerror(error));
-        }
-        slot.used.store(true);
-        mTemp = slot.path;
-    }
-    // mkstemp makes the file private; on Commit it gets the old file's permissions, or those a new file
-    // would have (only then, so that a read-only target's temporary file can still be opened by name).
+        throw Failure("cannot write " + mTarget + ": it is " + FileKindText(st.st_mode) +
+                      ", not a regular file");
+    // The temporary file is private; on commit it gets the old file's permissions, or those a new file
+    // would have.
     mMode = st.st_mode & 07777;
     if (!exists)
     {
@@ -175,6 +249,30 @@ SafeFile::SafeFile(std::string target) : mTarget(std::move(target)), mPath(Follo
         umask(mask);
         mMode = 0666 & ~mask;
     }
+    InstallHandler();
+
+    if (kind == Temp::kUnnamedWherePossible)
+    {
+        mFd = open(mDir.empty() ? "." : mDir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (mFd >= 0)
+            return;
+    }
+    // Where the file system has no unnamed files: a hidden one beside the target.
+    const std::string pattern = mDir + "." + mBase + ".XXXXXX";
+    if (pattern.size() >= PATH_MAX)
+        throw Failure("cannot write " + mTarget + ": " + std::strerror(ENAMETOOLONG));
+    const SignalsHeld held;
+    mSlot = TakeSlot(pattern);
+    if (mSlot < 0)
+        throw Failure("cannot write " + mTarget + ": too many files open at once");
+    mFd = mkstemp(gTemps[mSlot].path);
+    if (mFd < 0)
+    {
+        const int error = errno;
+        FreeSlot(mSlot);
+        throw Failure("cannot write " + mTarget + ": " + std::strerror(error));
+    }
+    mTemp = gTemps[mSlot].path;
 }
 
 SafeFile::~SafeFile()
@@ -185,7 +283,7 @@ SafeFile::~SafeFile()
     {
         const SignalsHeld held;
         unlink(mTemp.c_str());
-        gTemps[mSlot].used.store(false);
+        FreeSlot(mSlot);
     }
 }
 
@@ -196,20 +294,122 @@ int SafeFile::ReleaseFd()
     return fd;
 }
 
+void SafeFile::Sync()
+{
+    const int fd = mFd >= 0 ? mFd : open(mTemp.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && fchmod(fd, mMode) == 0 && fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0 && fd != mFd)
+        close(fd);
+    if (!ok)
+        throw Failure("cannot write " + mTarget + ": " + std::strerror(error));
+}
+
+void SafeFile::GiveName()
+{
+    if (!mTemp.empty())
+        return;
+    const std::string self = "/proc/self/fd/" + std::to_string(mFd);
+    const MadeName made = MakeHiddenName(
+        mDir, mBase, ".",
+        [&](const std::string& name)
+        { return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0; },
+        mTarget);
+    mTemp = made.path;
+    mSlot = made.slot;
+}
+
+void SafeFile::ForgetTemp()
+{
+    FreeSlot(mSlot);
+    mTemp.clear();
+}
+
 void SafeFile::Commit()
 {
-    if (mFd >= 0)
+    CommitAll({this});
+}
+
+void CommitAll(const std::vector<SafeFile*>& files)
+{
+    for (SafeFile* file : files)
     {
-        const int fd = ReleaseFd();
-        if (close(fd) != 0)
-            throw Failure("cannot write " + mTarget + ": " + std::strerror(errno));
+        file->Sync();
+        file->GiveName();
+        if (file->mFd >= 0 && close(file->ReleaseFd()) != 0)
+            throw Failure("cannot write " + file->mTarget + ": " + std::strerror(errno));
     }
-    chmod(mTemp.c_str(), mMode);
+
     const SignalsHeld held;
-    if (rename(mTemp.c_str(), mPath.c_str()) != 0)
-        throw Failure("cannot write " + mTarget + ": " + std::strerror(errno));
-    gTemps[mSlot].used.store(false);
-    mSlot = -1;
+    // Every old target is kept beside it until all the renames have worked.
+    std::vector<MadeName> backups(files.size());
+    const auto dropBackups = [&]
+    {
+        for (MadeName& backup : backups)
+            if (backup.slot >= 0)
+            {
+                unlink(backup.path.c_str());
+                FreeSlot(backup.slot);
+            }
+    };
+    try
+    {
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const SafeFile& f = *files[i];
+            struct stat st
+            {
+            };
+            if (lstat(f.mPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            backups[i] = MakeHiddenName(
+                f.mDir, f.mBase, ".old.",
+                [&](const std::string& name)
+                {
+                    if (link(f.mPath.c_str(), name.c_str()) == 0)
+                        return true;
+                    return errno != EEXIST && CopyFile(f.mPath, name, st.st_mode & 07777);
+                },
+                f.mTarget);
+        }
+    }
+    catch (...)
+    {
+        dropBackups();
+        throw;
+    }
+
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        SafeFile& f = *files[i];
+        if (rename(f.mTemp.c_str(), f.mPath.c_str()) == 0)
+        {
+            f.ForgetTemp();
+            continue;
+        }
+        const int error = errno;
+        bool restored = true;
+        for (size_t j = i; j-- > 0;)
+        {
+            MadeName& backup = backups[j];
+            if (backup.slot >= 0)
+            {
+                if (rename(backup.path.c_str(), files[j]->mPath.c_str()) == 0)
+                    FreeSlot(backup.slot);
+                else
+                    restored = false;
+            }
+            else if (unlink(files[j]->mPath.c_str()) != 0)
+                restored = false;
+        }
+        dropBackups();
+        std::string message = "cannot write " + f.mTarget + ": " + std::strerror(error);
+        if (i > 0)
+            message += restored ? "; the files written before it are as they were"
+                                : "; the files written before it could not all be put back";
+        throw Failure(message);
+    }
+    dropBackups();
 }
 
 void WriteAll(SafeFile& file, const std::string& bytes)
@@ -224,6 +424,24 @@ void WriteAll(SafeFile& file, const std::string& bytes)
             throw Failure("cannot write " + file.target() + ": " + std::strerror(errno));
         done += static_cast<size_t>(n);
     }
+}
+
+const char* FileKindText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+void IgnoreFileSizeSignal()
+{
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void WriteFileSafely(const std::string& target, const std::string& bytes)

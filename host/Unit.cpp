@@ -1,12 +1,15 @@
 #include "Unit.h"
 
-#include "BundleLookup.h"
 #include "CfUtil.h"
 #include "Failure.h"
 #include "StatusText.h"
 
+#include <QuarnelPlatform/ComponentBundle.h>
+
+#include <climits>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 
 namespace auhost
 {
@@ -17,6 +20,22 @@ void Check(OSStatus status, const std::string& what)
 {
     if (status != noErr)
         throw Failure(what + " failed: " + StatusText(status));
+}
+
+// The bundle discovery found the component in, as an absolute path without "." or ".." parts.
+std::string BundlePath(AudioComponent component)
+{
+    CfRef<CFURLRef> url;
+    if (QuarnelAudioComponentCopyBundleURL(component, url.out()) != noErr || url.get() == nullptr)
+        return {};
+    UInt8 path[PATH_MAX];
+    if (!CFURLGetFileSystemRepresentation(url.get(), true, path, sizeof path))
+        return {};
+    std::string normal =
+        std::filesystem::path(reinterpret_cast<const char*>(path)).lexically_normal().string();
+    if (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
 }
 
 } // namespace
@@ -34,7 +53,7 @@ std::vector<ComponentEntry> FindComponents(const AudioComponentDescription& filt
         if (AudioComponentCopyName(c, name.out()) == noErr)
             entry.name = ToStdString(name.get());
         AudioComponentGetVersion(c, &entry.version);
-        entry.bundlePath = FindBundlePath(entry.description);
+        entry.bundlePath = BundlePath(c);
         found.push_back(std::move(entry));
     }
     return found;

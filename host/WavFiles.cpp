@@ -4,19 +4,60 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace auhost
 {
+namespace
+{
+
+// Opens a regular file for reading without waiting on it (a FIFO with no writer would block the open);
+// throws Failure for anything else.
+int OpenRegularFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw Failure("cannot read " + path + ": " + std::strerror(errno));
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        const int error = errno;
+        close(fd);
+        if (S_ISREG(st.st_mode) || st.st_mode == 0)
+            throw Failure("cannot read " + path + ": " + std::strerror(error));
+        throw Failure("cannot read " + path + ": it is " + std::string(FileKindText(st.st_mode)) +
+                      ", not a regular file");
+    }
+    // A regular file's reads never wait; the flag goes so that none is cut short.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
 
 StereoInput::StereoInput(const std::string& path) : mPath(path)
 {
+    mFd = OpenRegularFile(path);
     SF_INFO info{};
-    mFile = sf_open(path.c_str(), SFM_READ, &info);
+    mFile = sf_open_fd(mFd, SFM_READ, &info, SF_FALSE);
     if (mFile == nullptr)
+    {
+        close(mFd);
         throw Failure("cannot read " + path + ": " + sf_strerror(nullptr));
+    }
     if (info.channels != 2)
     {
         sf_close(mFile);
-        mFile = nullptr;
+        close(mFd);
         throw Failure(path + " has " + std::to_string(info.channels) +
                       (info.channels == 1 ? " channel" : " channels") + "; auhost needs a stereo input");
     }
@@ -28,24 +69,51 @@ StereoInput::~StereoInput()
 {
     if (mFile != nullptr)
         sf_close(mFile);
+    close(mFd);
+}
+
+void StereoInput::Refill()
+{
+    mChunk.resize(kFileChunkFrames * 2);
+    const sf_count_t got = sf_readf_float(mFile, mChunk.data(), static_cast<sf_count_t>(kFileChunkFrames));
+    if (got < 0 || (got == 0 && sf_error(mFile) != SF_ERR_NO_ERROR))
+        throw Failure("cannot read " + mPath + ": " + sf_strerror(mFile));
+    mNext = 0;
+    mHave = static_cast<size_t>(got);
+    for (float& sample : std::span(mChunk).first(2 * mHave))
+        if (!std::isfinite(sample))
+        {
+            sample = 0.0f;
+            ++mNonFinite;
+        }
 }
 
 size_t StereoInput::Read(float* left, float* right, size_t count)
 {
-    mInterleaved.resize(count * 2);
-    const sf_count_t got = sf_readf_float(mFile, mInterleaved.data(), static_cast<sf_count_t>(count));
-    if (got < 0 || (got == 0 && sf_error(mFile) != SF_ERR_NO_ERROR))
-        throw Failure("cannot read " + mPath + ": " + sf_strerror(mFile));
-    const auto n = static_cast<size_t>(got);
-    for (size_t i = 0; i < n; ++i)
+    size_t done = 0;
+    while (done < count)
     {
-        left[i] = mInterleaved[2 * i];
-        right[i] = mInterleaved[2 * i + 1];
+        if (mNext == mHave)
+        {
+            Refill();
+            if (mHave == 0)
+                break;
+        }
+        const size_t n = std::min(count - done, mHave - mNext);
+        const float* frames = mChunk.data() + 2 * mNext;
+        for (size_t i = 0; i < n; ++i)
+        {
+            left[done + i] = frames[2 * i];
+            right[done + i] = frames[2 * i + 1];
+        }
+        mNext += n;
+        done += n;
     }
-    return n;
+    return done;
 }
 
-StereoOutput::StereoOutput(const std::string& path, double sampleRate, SampleFormat format) : mFile(path)
+StereoOutput::StereoOutput(const std::string& path, double sampleRate, SampleFormat format)
+    : mFile(path), mChunk(kFileChunkFrames * 2)
 {
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);
@@ -66,25 +134,58 @@ StereoOutput::~StereoOutput()
         sf_close(mSnd);
 }
 
+void StereoOutput::Flush()
+{
+    if (mFill == 0)
+        return;
+    errno = 0;
+    const sf_count_t written = sf_writef_float(mSnd, mChunk.data(), static_cast<sf_count_t>(mFill));
+    if (written != static_cast<sf_count_t>(mFill))
+    {
+        // The system's reason (a full disk, the file-size limit) says more than libsndfile's.
+        const int error = errno;
+        throw Failure("cannot write " + mFile.target() + ": " +
+                      (error != 0 ? std::strerror(error) : sf_strerror(mSnd)));
+    }
+    mFill = 0;
+}
+
 void StereoOutput::Write(const float* left, const float* right, size_t count)
 {
-    mInterleaved.resize(count * 2);
-    for (size_t i = 0; i < count; ++i)
+    size_t done = 0;
+    while (done < count)
     {
-        mInterleaved[2 * i] = left[i];
-        mInterleaved[2 * i + 1] = right[i];
+        const size_t n = std::min(count - done, kFileChunkFrames - mFill);
+        float* frames = mChunk.data() + 2 * mFill;
+        for (size_t i = 0; i < n; ++i)
+        {
+            frames[2 * i] = left[done + i];
+            frames[2 * i + 1] = right[done + i];
+        }
+        mFill += n;
+        done += n;
+        if (mFill == kFileChunkFrames)
+            Flush();
     }
-    if (sf_writef_float(mSnd, mInterleaved.data(), static_cast<sf_count_t>(count)) !=
-        static_cast<sf_count_t>(count))
-        throw Failure("cannot write " + mFile.target() + ": " + sf_strerror(mSnd));
+}
+
+void StereoOutput::Finish()
+{
+    Flush();
+    SNDFILE* snd = mSnd;
+    mSnd = nullptr;
+    errno = 0;
+    if (sf_close(snd) != 0)
+    {
+        const int error = errno;
+        throw Failure("cannot write " + mFile.target() + ": " +
+                      (error != 0 ? std::strerror(error) : "the file could not be finished"));
+    }
 }
 
 void StereoOutput::Commit()
 {
-    SNDFILE* snd = mSnd;
-    mSnd = nullptr;
-    if (sf_close(snd) != 0)
-        throw Failure("cannot write " + mFile.target() + ": the file could not be finished");
+    Finish();
     mFile.Commit();
 }
 

@@ -1,6 +1,7 @@
 // auhost: a command-line Audio Unit host. Finds components by discovery, shows their parameters, and
 // renders stereo files through them on one or two output buses.
 #include "Commands.h"
+#include "SafeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    auhost::IgnoreFileSizeSignal();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
     {

@@ -10,12 +10,23 @@
 #include <bit>
 #include <cfenv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace
 {
+// A sample that is not finite (all exponent bits set) is read as silence, so the filters' states stay
+// finite; any other keeps its bits. Integer operations only: no branch, and the loop can be vectorised.
+inline double FiniteOrSilence(double x)
+{
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t keep = (bits & kExponent) != kExponent ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bits & keep);
+}
+
 iplug::IParam& ParamAt(iplug::IEditorDelegate& delegate, int paramIdx)
 {
     iplug::IParam* param = delegate.GetParam(paramIdx);
@@ -113,7 +124,8 @@ void Quarnel::RenderChunks(double** inputs, double** outputs, int nFrames)
     {
         const int n = std::min(nFrames - pos, static_cast<int>(kMaxFrames));
         for (int i = 0; i < n; ++i)
-            mProcessor.inputFrames[static_cast<std::size_t>(i)] = {inputs[0][pos + i], inputs[1][pos + i]};
+            mProcessor.inputFrames[static_cast<std::size_t>(i)] = {FiniteOrSilence(inputs[0][pos + i]),
+                                                                   FiniteOrSilence(inputs[1][pos + i])};
         mProcessor.renderFrames(n);
         for (int i = 0; i < n; ++i)
         {

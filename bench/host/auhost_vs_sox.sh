@@ -6,34 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/release}
-auhost="$build/host/auhost"
-demo="$build/host/demo_signal"
-bundle=$(find "$build" -name Quarnel.component -type d -print -quit)
-for f in "$auhost" "$demo"; do
-  [ -x "$f" ] || { echo "bench: $f is not built" >&2; exit 1; }
-done
-[ -n "$bundle" ] || { echo "bench: Quarnel.component is not built under $build" >&2; exit 1; }
+source bench/host/common.sh
 command -v sox >/dev/null || { echo "bench: sox is not installed (scripts/bootstrap)" >&2; exit 1; }
-export AU_COMPONENT_PATH
-AU_COMPONENT_PATH=$(dirname "$bundle")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$demo" "$work/in.wav" 60
-
-now() { date +%s.%N; }
-best() { # best wall-clock time in seconds of three runs of "$@"
-  local best_t=
-  for _ in 1 2 3; do
-    local t0 t1 t
-    t0=$(now)
-    "$@"
-    t1=$(now)
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
-    if [ -z "$best_t" ] || awk -v t="$t" -v b="$best_t" 'BEGIN { exit !(t < b) }'; then best_t=$t; fi
-  done
-  echo "$best_t"
-}
 run_auhost() {
   "$auhost" render "$work/in.wav" "$work/a.wav" "$work/b.wav" --unit aufx Qk7n Vmra --set Mode=L\&H
 }

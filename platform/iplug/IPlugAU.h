@@ -33,6 +33,9 @@ public:
 
     // Private property: the address of this object, for a view factory in the host's process.
     static constexpr AudioUnitPropertyID kPlugObjectPropertyID = 0xFFFFFF9B;
+    // The lowest sample rate a host may set, in a stream format or as the sample-rate property: the
+    // processor's filters hold only from 44100 / 256 Hz up.
+    static constexpr double kMinSampleRate = 44100.0 / 256.0;
 
     IPlugAU(const InstanceInfo& info, const PluginConfig& config);
     ~IPlugAU() override;
@@ -160,6 +163,8 @@ private:
     std::vector<PulledBus> mPulledBuses;
 
     std::atomic<OSStatus> mLastRenderError{noErr};
+    // Set while a render call runs: one that comes in meanwhile (through a cycle of connections) is refused.
+    std::atomic<bool> mRendering{false};
     UInt32 mInPlaceProcessing = 1;
     UInt32 mShouldAllocateBuffer[2] = {1, 1};
 

@@ -104,10 +104,19 @@ struct AUPropertyRows
         return format;
     }
 
-    // Only 32-bit native float, non-interleaved, one to the bus's channel count.
+    // A rate of 0 in a stream format leaves the rate as it is; any other must be a finite rate from the
+    // floor.
+    static bool FormatRateServed(Float64 rate)
+    {
+        return rate == 0.0 || (au::IsFinite(rate) && rate >= IPlugAU::kMinSampleRate);
+    }
+
+    // Only 32-bit native float, non-interleaved, one to the bus's channel count, at a served rate.
     static OSStatus SetStreamFormat(const Call& call, const void* data)
     {
         const auto format = Read<AudioStreamBasicDescription>(data);
+        if (!FormatRateServed(format.mSampleRate))
+            return kAudioUnitErr_FormatNotSupported;
         const ERoute route = RouteOf(call.scope);
         IPlugAU& plug = call.plug;
         IPlugAU::BusChannels& bus = (route == kInput ? plug.mInBuses : plug.mOutBuses)[call.element];
@@ -119,7 +128,7 @@ struct AUPropertyRows
             format.mChannelsPerFrame < 1 ||
             format.mChannelsPerFrame > static_cast<UInt32>(bus.mNPlugChannels))
             return kAudioUnitErr_FormatNotSupported;
-        if (au::IsFinite(format.mSampleRate) && format.mSampleRate > 0.0)
+        if (format.mSampleRate != 0.0)
             plug.SetSampleRate(format.mSampleRate);
         bus.mNHostChannels = static_cast<int>(format.mChannelsPerFrame);
         if (route == kOutput)
@@ -148,7 +157,11 @@ struct AUPropertyRows
     static OSStatus SetConnection(const Call& call, const void* data)
     {
         IPlugAU& plug = call.plug;
-        plug.mInputConnection = Read<AudioUnitConnection>(data);
+        const auto connection = Read<AudioUnitConnection>(data);
+        // The unit's own output as its input: every render would pull itself.
+        if (connection.sourceAudioUnit != nullptr && connection.sourceAudioUnit == plug.mCI)
+            return kAudioUnitErr_InvalidPropertyValue;
+        plug.mInputConnection = connection;
         if (plug.mInputConnection.sourceAudioUnit)
             plug.mInputCallback = {nullptr, nullptr};
         plug.UpdateInputConnection();
@@ -160,6 +173,8 @@ struct AUPropertyRows
         const auto rate = Read<Float64>(data);
         if (!au::IsFinite(rate) || rate <= 0.0)
             return kAudioUnitErr_InvalidPropertyValue;
+        if (rate < IPlugAU::kMinSampleRate)
+            return kAudioUnitErr_FormatNotSupported;
         call.plug.SetSampleRate(rate);
         call.plug.ResetCallback();
         return noErr;

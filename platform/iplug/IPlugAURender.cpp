@@ -4,6 +4,7 @@
 #include "IPlugAUInternal.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace iplug
 {
@@ -13,6 +14,28 @@ bool SameSlice(bool validA, Float64 timeA, bool validB, Float64 timeB)
 {
     return !validA || !validB || timeA == timeB;
 }
+
+// Holds the unit's rendering flag for one render call, unless the flag was set already.
+class RenderEntry
+{
+public:
+    explicit RenderEntry(std::atomic<bool>& flag)
+        : mFlag(flag), mEntered(!flag.exchange(true, std::memory_order_acquire))
+    {
+    }
+    ~RenderEntry()
+    {
+        if (mEntered)
+            mFlag.store(false, std::memory_order_release);
+    }
+    RenderEntry(const RenderEntry&) = delete;
+    RenderEntry& operator=(const RenderEntry&) = delete;
+    bool Entered() const { return mEntered; }
+
+private:
+    std::atomic<bool>& mFlag;
+    const bool mEntered;
+};
 
 int HostChannels(const IPlugAU::BusChannels& bus)
 {
@@ -27,6 +50,10 @@ OSStatus IPlugAU::AURender(AudioUnitRenderActionFlags* ioFlags, const AudioTimeS
         return kAudio_ParamError;
     if (busIdx >= mOutBuses.size())
         return kAudioUnitErr_InvalidElement;
+    // A render that reaches this unit again, before the first has returned, would recurse without end.
+    const RenderEntry entry(mRendering);
+    if (!entry.Entered())
+        return kAudioUnitErr_CannotDoInCurrentContext;
     if (nFrames > static_cast<UInt32>(GetBlockSize()))
     {
         mLastRenderError.store(kAudioUnitErr_TooManyFramesToProcess);

@@ -11,16 +11,8 @@
 
 namespace
 {
+using au::AllFinite;
 using au::Unit;
-
-bool AllFinite(const au::Channels& channels)
-{
-    for (const std::vector<float>& channel : channels)
-        for (float sample : channel)
-            if (!std::isfinite(sample))
-                return false;
-    return true;
-}
 
 class AuLifecycle : public ::testing::TestWithParam<double>
 {

@@ -168,7 +168,7 @@ OSStatus Unit::Input(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeS
             io->mBuffers[c].mData = self->mPulled->mBuffers[c].mData;
         auto* samples = static_cast<float*>(io->mBuffers[c].mData);
         for (UInt32 i = 0; i < frames; ++i)
-            samples[i] = InputSample(static_cast<int>(c), self->position + static_cast<long>(i));
+            samples[i] = self->source(static_cast<int>(c), self->position + static_cast<long>(i));
     }
     return noErr;
 }
@@ -256,8 +256,7 @@ void Reference::Render(int nFrames)
         for (int i = 0; i < n; ++i)
         {
             const long frame = position + pos + i;
-            mProcessor->inputFrames[static_cast<std::size_t>(i)] = {InputSample(0, frame),
-                                                                    InputSample(1, frame)};
+            mProcessor->inputFrames[static_cast<std::size_t>(i)] = {source(0, frame), source(1, frame)};
         }
         mProcessor->renderFrames(n);
         for (int i = 0; i < n; ++i)
@@ -273,6 +272,15 @@ void Reference::Render(int nFrames)
     }
     position += nFrames;
     std::fesetenv(&saved);
+}
+
+bool AllFinite(const Channels& channels)
+{
+    for (const std::vector<float>& channel : channels)
+        for (float sample : channel)
+            if (!std::isfinite(sample))
+                return false;
+    return true;
 }
 
 ::testing::AssertionResult SameSamples(const Channels& got, const Channels& want, int nChannels)

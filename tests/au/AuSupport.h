@@ -25,6 +25,7 @@ AudioComponent FindQuarnel();
 
 // The input signal: the same samples for every instance and the reference, by channel and frame.
 float InputSample(int channel, long frame);
+using SampleSource = float (*)(int channel, long frame);
 
 using Channels = std::array<std::vector<float>, 4>; // bus 1 left, right, bus 2 left, right
 
@@ -67,6 +68,7 @@ public:
     bool inPlace = false; // the input callback hands the unit the pulled bus's own buffers as its input
     long position = 0;
     Channels out;
+    SampleSource source = InputSample; // what the input callback serves
 
 private:
     static OSStatus Input(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32,
@@ -86,11 +88,15 @@ public:
 
     long position = 0;
     Channels out;
+    SampleSource source = InputSample;
 
 private:
     std::unique_ptr<main__Processor> mProcessor;
     ParamBindingList mBindings;
 };
+
+// Whether every sample of every channel is finite.
+bool AllFinite(const Channels& channels);
 
 // Every sample equal, bit for bit (channels 0..nChannels-1).
 ::testing::AssertionResult SameSamples(const Channels& got, const Channels& want, int nChannels);

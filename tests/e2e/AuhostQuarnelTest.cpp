@@ -335,37 +335,31 @@ TEST_F(QuarnelFixture, SameRenderSameBytes)
         EXPECT_TRUE(ReadFile(dir / a) == ReadFile(dir / b)) << a << " and " << b << " differ";
 }
 
-// A signal in the middle of a render removes every temporary file, and the exit status names it.
+// A signal in the middle of a render leaves no temporary file, and the exit status names it: the handled
+// signals remove the named ones, and the files have no name where the file system allows, so that even
+// SIGKILL leaves none.
 TEST_F(QuarnelFixture, SignalDuringARenderLeavesNoFile)
 {
-    // Two minutes at eight frames a call: far from done when the signal comes.
+    // Two minutes at one frame a call: far from done when the signal comes.
     WriteSound(dir / "in.wav", MakeTestSignal(48000, 48000 * 120));
     const std::vector<std::string> args = {
         "render", dir / "in.wav", dir / "a.wav", dir / "b.wav", kUnit[0],       kUnit[1],
-        kUnit[2], kUnit[3],       "--block",     "8",           "--save-state", dir / "s.aupreset"};
-    // Every temporary file is made before the render starts.
-    const auto rendering = [&]
-    {
-        int found = 0;
-        for (const std::string& name : dir.Names())
-            for (const char* prefix : {".a.wav.", ".b.wav.", ".s.aupreset."})
-                found += name.rfind(prefix, 0) == 0;
-        return found == 3;
-    };
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        kUnit[2], kUnit[3],       "--block",     "1",           "--save-state", dir / "s.aupreset"};
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL})
     {
         SCOPED_TRACE(strsignal(sig));
         const pid_t pid = StartAuhost(args, kComponents);
         ASSERT_GT(pid, 0);
         int status = 0;
         bool exited = false;
-        for (int i = 0; i < 1000 && !rendering() && !exited; ++i)
+        // Every output is open before the render starts.
+        for (int i = 0; i < 1000 && FilesWrittenIn(pid, dir.path()) < 3 && !exited; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             exited = waitpid(pid, &status, WNOHANG) == pid;
         }
         ASSERT_FALSE(exited) << "auhost ended before the signal, status " << status;
-        EXPECT_TRUE(rendering());
+        EXPECT_EQ(FilesWrittenIn(pid, dir.path()), 3);
         kill(pid, sig);
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;

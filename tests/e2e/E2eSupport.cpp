@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,10 +37,17 @@ const std::string& HomeFolder()
 // In a forked child: becomes auhost, with the environment RunAuhost describes and the signals as a
 // terminal would hand them (default actions, none blocked), whatever the test runner was started with.
 [[noreturn]] void ExecAuhost(const std::vector<std::string>& args, const std::string& componentPath,
-                             const std::string& home, const std::string& workingDir = "")
+                             const std::string& home, const std::string& workingDir = "",
+                             long long fileSizeLimit = -1)
 {
     if (!workingDir.empty() && chdir(workingDir.c_str()) != 0)
         _exit(127);
+    if (fileSizeLimit >= 0)
+    {
+        const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(127);
+    }
     setenv("AU_COMPONENT_PATH", componentPath.c_str(), 1);
     setenv("HOME", home.c_str(), 1);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
@@ -59,15 +68,17 @@ const std::string& HomeFolder()
 
 } // namespace
 
-pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath)
+pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath,
+                  const std::string& errFile)
 {
     const std::string& home = HomeFolder();
     const pid_t pid = fork();
     if (pid == 0)
     {
         const int null = open("/dev/null", O_RDWR);
+        const int err = errFile.empty() ? null : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        dup2(err, STDERR_FILENO);
         ExecAuhost(args, componentPath, home);
     }
     return pid;
@@ -75,6 +86,14 @@ pid_t StartAuhost(const std::vector<std::string>& args, const std::string& compo
 
 RunResult RunAuhost(const std::vector<std::string>& args, const std::string& componentPath,
                     const std::string& workingDir)
+{
+    RunOptions options;
+    options.workingDir = workingDir;
+    return RunAuhostWith(args, componentPath, options);
+}
+
+RunResult RunAuhostWith(const std::vector<std::string>& args, const std::string& componentPath,
+                        const RunOptions& options)
 {
     const std::string& home = HomeFolder();
     int outPipe[2], errPipe[2];
@@ -92,7 +111,7 @@ RunResult RunAuhost(const std::vector<std::string>& args, const std::string& com
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
-        ExecAuhost(args, componentPath, home, workingDir);
+        ExecAuhost(args, componentPath, home, options.workingDir, options.fileSizeLimit);
     }
     close(outPipe[1]);
     close(errPipe[1]);
@@ -100,12 +119,22 @@ RunResult RunAuhost(const std::vector<std::string>& args, const std::string& com
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int openCount = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeLimitSeconds);
     while (openCount > 0)
     {
-        if (poll(fds, 2, -1) < 0)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = poll(fds, 2, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready < 0)
         {
             if (errno == EINTR)
                 continue;
+            break;
+        }
+        if (ready == 0)
+        {
+            kill(pid, SIGKILL);
+            result.timedOut = true;
             break;
         }
         for (int i = 0; i < 2; ++i)
@@ -124,10 +153,40 @@ RunResult RunAuhost(const std::vector<std::string>& args, const std::string& com
             }
         }
     }
+    for (const pollfd& fd : fds)
+        if (fd.fd >= 0)
+            close(fd.fd);
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+int FilesWrittenIn(pid_t pid, const std::string& folder)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    int count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(it->path(), ignored).string();
+        if (target.rfind(folder + "/", 0) != 0)
+            continue;
+        // The flags of the descriptor: written when opened for writing.
+        std::ifstream info(fds.substr(0, fds.size() - 2) + "fdinfo/" + it->path().filename().string());
+        std::string key;
+        unsigned flags = 0;
+        while (info >> key)
+            if (key == "flags:")
+            {
+                info >> std::oct >> flags;
+                break;
+            }
+        if ((flags & O_ACCMODE) != O_RDONLY)
+            ++count;
+    }
+    return count;
 }
 
 int LineCount(const std::string& text)

@@ -14,15 +14,30 @@ struct RunResult
     int exitCode = -1;
     std::string out;
     std::string err;
+    bool timedOut = false; // killed at the end of its time
+};
+
+struct RunOptions
+{
+    std::string workingDir;       // "" for the test's own
+    int timeLimitSeconds = 60;    // then the run is killed (SIGKILL) and timedOut set
+    long long fileSizeLimit = -1; // the largest file the run may write (as ulimit -f), in bytes; -1: none set
 };
 
 // Runs auhost with `args`, finding components only in `componentPath` (AU_COMPONENT_PATH) and with HOME
 // pointing at an empty folder, so nothing of the user's own setup takes part; in `workingDir` if given.
 RunResult RunAuhost(const std::vector<std::string>& args, const std::string& componentPath,
                     const std::string& workingDir = "");
+RunResult RunAuhostWith(const std::vector<std::string>& args, const std::string& componentPath,
+                        const RunOptions& options);
 
-// Starts auhost as RunAuhost does, with its output thrown away, and returns without waiting for it.
-pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath);
+// Starts auhost as RunAuhost does, with its output thrown away (stderr into errFile if given), and
+// returns without waiting for it.
+pid_t StartAuhost(const std::vector<std::string>& args, const std::string& componentPath,
+                  const std::string& errFile = "");
+
+// The files in `folder` that the process `pid` has open for writing (named or not).
+int FilesWrittenIn(pid_t pid, const std::string& folder);
 
 // The number of lines of a text (a last line without a newline counts).
 int LineCount(const std::string& text);

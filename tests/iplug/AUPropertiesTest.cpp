@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -394,4 +395,78 @@ TEST(CocoaUI, BundleLocationAndViewClassOnceTheBundleIsKnown)
     CFRelease(info.mCocoaAUViewBundleLocation);
     CFRelease(info.mCocoaAUViewClass[0]);
 }
+} // namespace
+
+namespace
+{
+// Every place a host sets a rate: the stream format of each bus, and the sample-rate property.
+struct RateSetting
+{
+    const char* what;
+    AudioUnitPropertyID id;
+    AudioUnitScope scope;
+    AudioUnitElement element;
+};
+
+constexpr RateSetting kRateSettings[] = {
+    {"input format", kAudioUnitProperty_StreamFormat, kIn, 0},
+    {"bus 1 format", kAudioUnitProperty_StreamFormat, kOut, 0},
+    {"bus 2 format", kAudioUnitProperty_StreamFormat, kOut, 1},
+    {"global rate", kAudioUnitProperty_SampleRate, kGlobal, 0},
+    {"input rate", kAudioUnitProperty_SampleRate, kIn, 0},
+    {"bus 2 rate", kAudioUnitProperty_SampleRate, kOut, 1},
+};
+
+OSStatus SetRate(const TestUnit& u, const RateSetting& s, Float64 rate)
+{
+    if (s.id == kAudioUnitProperty_SampleRate)
+        return AudioUnitSetProperty(u.unit, s.id, s.scope, s.element, &rate, sizeof rate);
+    const AudioStreamBasicDescription format = FloatFormat(2, rate);
+    return AudioUnitSetProperty(u.unit, s.id, s.scope, s.element, &format, sizeof format);
+}
+
+class RateFloor : public testing::TestWithParam<RateSetting>
+{
+};
+
+TEST_P(RateFloor, RatesBelowTheFloorAreRefusedAsAnUnsupportedFormat)
+{
+    const RateSetting& s = GetParam();
+    TestUnit u;
+    const double floor = iplug::IPlugAU::kMinSampleRate;
+    for (const double rate : {1.0, 2.0, 5.0, 50.0, 172.0, std::nextafter(floor, 0.0)})
+    {
+        EXPECT_EQ(SetRate(u, s, rate), kAudioUnitErr_FormatNotSupported) << rate;
+        EXPECT_EQ(u.plug->GetSampleRate(), 48000.0) << rate << ": nothing stored";
+    }
+    for (const double rate : {floor, std::nextafter(floor, 1e9), 200.0, 8000.0, 192000.0})
+    {
+        ASSERT_EQ(SetRate(u, s, rate), noErr) << rate;
+        EXPECT_EQ(u.plug->GetSampleRate(), rate);
+    }
+}
+
+TEST(FormatRate, NonFiniteAndNegativeRatesAreRefused)
+{
+    TestUnit u;
+    for (const double rate : {-44100.0, static_cast<double>(NAN), static_cast<double>(INFINITY)})
+    {
+        const AudioStreamBasicDescription format = FloatFormat(2, rate);
+        EXPECT_EQ(
+            AudioUnitSetProperty(u.unit, kAudioUnitProperty_StreamFormat, kIn, 0, &format, sizeof format),
+            kAudioUnitErr_FormatNotSupported)
+            << rate;
+    }
+    EXPECT_EQ(u.plug->GetSampleRate(), 48000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RateFloor, testing::ValuesIn(kRateSettings),
+                         [](const auto& test)
+                         {
+                             std::string name = test.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 } // namespace

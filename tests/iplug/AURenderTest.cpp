@@ -303,3 +303,53 @@ TEST_F(Render, AConnectedUnitIsPulledForTheInput)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(Render, AConnectionFromTheUnitItselfIsRefused)
+{
+    for (const UInt32 bus : {0u, 1u})
+    {
+        const AudioUnitConnection self{u.unit, bus, 0};
+        EXPECT_EQ(AudioUnitSetProperty(u.unit, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0,
+                                       &self, sizeof self),
+                  kAudioUnitErr_InvalidPropertyValue)
+            << bus;
+    }
+    StereoList out;
+    ASSERT_EQ(Pull(0, 16, out.Get()), noErr) << "the render callback is still the input";
+    EXPECT_EQ(source.calls, 1);
+    ExpectChannel(out.Channel(0), 0, 16);
+}
+
+// Two units fed by each other: the render that comes back to the first unit is answered with an error
+// instead of recursing, and once the cycle is broken both render again.
+TEST_F(Render, ACycleOfConnectionsAnswersAnErrorInsteadOfRecursing)
+{
+    TestUnit other;
+    const AudioStreamBasicDescription format = FloatFormat(2, 44100);
+    for (const AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+        ASSERT_EQ(AudioUnitSetProperty(other.unit, kAudioUnitProperty_StreamFormat, scope, 0, &format,
+                                       sizeof format),
+                  noErr);
+    const AudioUnitConnection fromUs{u.unit, 0, 0};
+    ASSERT_EQ(AudioUnitSetProperty(other.unit, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0,
+                                   &fromUs, sizeof fromUs),
+              noErr);
+    const AudioUnitConnection fromOther{other.unit, 0, 0};
+    ASSERT_EQ(AudioUnitSetProperty(u.unit, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0,
+                                   &fromOther, sizeof fromOther),
+              noErr);
+    StereoList out;
+    EXPECT_EQ(Pull(0, 16, out.Get()), kAudioUnitErr_CannotDoInCurrentContext);
+    EXPECT_TRUE(u.plug->blocks.empty());
+
+    const AURenderCallbackStruct callback{SupplyInput, &source};
+    ASSERT_EQ(AudioUnitSetProperty(other.unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
+                                   &callback, sizeof callback),
+              noErr);
+    ASSERT_EQ(Pull(0, 16, out.Get()), noErr);
+    ASSERT_EQ(u.plug->blocks.size(), 1u);
+    EXPECT_EQ(out.Channel(1)[3], source.channels[1][3] * 4.0f) << "doubled there, doubled here";
+}
+} // namespace

@@ -14,6 +14,7 @@
 #include <CoreServices/CoreServices.h>
 #include <MacTypes.h>
 #include <QuarnelPlatform/CFBundleRegistry.h>
+#include <QuarnelPlatform/ComponentBundle.h>
 #include <QuarnelPlatform/ComponentEntry.h>
 
 /* Referenced by the C++ suite so this unit is linked in. */

@@ -4,6 +4,7 @@
 
 #include <AudioToolbox/AudioToolbox.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <QuarnelPlatform/ComponentBundle.h>
 #include <QuarnelPlatform/ComponentEntry.h>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,33 @@ TEST_F(Host, DiscoveredComponentCarriesItsInfoPlistIdentity)
     UInt32 version = 0;
     ASSERT_EQ(AudioComponentGetVersion(component, &version), noErr);
     EXPECT_EQ(version, 65538u);
+}
+
+// Where the bundle lies comes from discovery's own record; a registered factory has none.
+TEST_F(Host, TheComponentsBundleURLIsDiscoverysRecord)
+{
+    CFURLRef url = nullptr;
+    ASSERT_EQ(QuarnelAudioComponentCopyBundleURL(component, &url), noErr);
+    ASSERT_NE(url, nullptr);
+    EXPECT_TRUE(CFURLHasDirectoryPath(url));
+    const std::string path = PathOf(url);
+    CFRelease(url);
+    const std::string tail = "/TestGain.component";
+    EXPECT_TRUE(path.size() > tail.size() &&
+                path.compare(path.size() - tail.size(), tail.size(), tail) == 0 && path.front() == '/')
+        << path;
+
+    const AudioComponentDescription registered{kAudioUnitType_Effect, 0x72654275 /* reBu */, 0x51747374, 0,
+                                               0};
+    const AudioComponent own = AudioComponentRegister(
+        &registered, CFSTR("registered"), 1,
+        [](const AudioComponentDescription*) -> AudioComponentPlugInInterface* { return nullptr; });
+    ASSERT_NE(own, nullptr);
+    url = reinterpret_cast<CFURLRef>(&url);
+    EXPECT_EQ(QuarnelAudioComponentCopyBundleURL(own, &url), noErr);
+    EXPECT_EQ(url, nullptr);
+    EXPECT_EQ(QuarnelAudioComponentCopyBundleURL(nullptr, &url), kAudio_ParamError);
+    EXPECT_EQ(QuarnelAudioComponentCopyBundleURL(component, nullptr), kAudio_ParamError);
 }
 
 TEST_F(Host, PropertiesReadAndSetWithListeners)
