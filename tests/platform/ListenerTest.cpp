@@ -45,7 +45,8 @@ struct Ear
 void OnParameter(void* refCon, void* object, const AudioUnitParameter* p, AudioUnitParameterValue value)
 {
     auto* ear = static_cast<Ear*>(refCon);
-    ear->log->heard.push_back({ear->name, object, kAudioUnitEvent_ParameterValueChange, p->mParameterID, value});
+    ear->log->heard.push_back(
+        {ear->name, object, kAudioUnitEvent_ParameterValueChange, p->mParameterID, value});
 }
 
 void OnEvent(void* refCon, void* object, const AudioUnitEvent* e, UInt64, AudioUnitParameterValue value)
@@ -126,8 +127,9 @@ TEST_F(Listeners, AudioUnitSetParameterNotifiesNobody)
 
 TEST_F(Listeners, GesturesAndPropertiesReachOnlyTheirRegistrations)
 {
-    for (AudioUnitEventType type : {kAudioUnitEvent_BeginParameterChangeGesture, kAudioUnitEvent_ParameterValueChange,
-                                    kAudioUnitEvent_EndParameterChangeGesture})
+    for (AudioUnitEventType type :
+         {kAudioUnitEvent_BeginParameterChangeGesture, kAudioUnitEvent_ParameterValueChange,
+          kAudioUnitEvent_EndParameterChangeGesture})
     {
         const AudioUnitEvent event = Event(type);
         ASSERT_EQ(AUEventListenerAddEventType(listenerB, &objectB, &event), noErr);
@@ -138,8 +140,9 @@ TEST_F(Listeners, GesturesAndPropertiesReachOnlyTheirRegistrations)
     ASSERT_EQ(AUEventListenerAddEventType(listenerB, &objectB, &property), noErr);
 
     ASSERT_EQ(AudioUnitSetParameter(unit, 0, kAudioUnitScope_Global, 0, 0.5f, 0), noErr);
-    for (AudioUnitEventType type : {kAudioUnitEvent_BeginParameterChangeGesture, kAudioUnitEvent_ParameterValueChange,
-                                    kAudioUnitEvent_EndParameterChangeGesture})
+    for (AudioUnitEventType type :
+         {kAudioUnitEvent_BeginParameterChangeGesture, kAudioUnitEvent_ParameterValueChange,
+          kAudioUnitEvent_EndParameterChangeGesture})
     {
         const AudioUnitEvent event = Event(type);
         ASSERT_EQ(AUEventListenerNotify(nullptr, nullptr, &event), noErr);
