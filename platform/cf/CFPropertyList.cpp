@@ -286,6 +286,9 @@ extern "C"
         case quarnel::cf::PlistProblem::kTooDeep:
             return refuse("it nests arrays and dictionaries deeper than " +
                           std::to_string(kMaxPropertyListNesting) + " levels");
+        case quarnel::cf::PlistProblem::kTooManyObjects:
+            return refuse("its shared objects expand to more than " +
+                          std::to_string(quarnel::cf::kMaxPropertyListObjects) + " objects");
         case quarnel::cf::PlistProblem::kMalformed:
             return refuse("it is neither a valid XML nor a valid binary property list");
         }

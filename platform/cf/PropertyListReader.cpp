@@ -89,10 +89,15 @@ public:
             return -1;
         mTable = static_cast<std::size_t>(table);
         mDepth.assign(static_cast<std::size_t>(count), kUnvisited);
+        mObjects.assign(static_cast<std::size_t>(count), 0);
+        mTop = static_cast<std::size_t>(top);
         return Depth(top, 0);
     }
 
     bool TooDeep() const { return mTooDeep; }
+    // After a Measure that succeeded: the objects of the tree with each shared object counted every time it
+    // is referred to (as libplist copies it), at most kMaxPropertyListObjects + 1.
+    uint64_t ExpandedObjects() const { return mObjects[mTop]; }
 
 private:
     static constexpr int kUnvisited = -2;
@@ -129,7 +134,10 @@ private:
         const auto marker = static_cast<unsigned char>(mBytes[pos++]);
         const unsigned type = marker >> 4;
         if (type != 0xA && type != 0xC && type != 0xD)
+        {
+            mObjects[static_cast<std::size_t>(object)] = 1;
             return known = 0;
+        }
 
         uint64_t items = marker & 0xF;
         if (items == 0xF)
@@ -149,6 +157,7 @@ private:
 
         known = kInProgress;
         int deepest = 0;
+        uint64_t objects = 1;
         for (uint64_t i = 0; i < refs; ++i)
         {
             uint64_t child = 0;
@@ -157,7 +166,10 @@ private:
             if (depth < 0)
                 return -1;
             deepest = std::max(deepest, depth);
+            objects = std::min<uint64_t>(objects + mObjects[static_cast<std::size_t>(child)],
+                                         kMaxPropertyListObjects + 1);
         }
+        mObjects[static_cast<std::size_t>(object)] = objects;
         known = deepest + 1;
         return level + known > mLimit ? Deeper() : known;
     }
@@ -174,6 +186,8 @@ private:
     std::size_t mRefSize = 0;
     std::size_t mTable = 0;
     std::vector<int> mDepth;
+    std::vector<uint64_t> mObjects;
+    std::size_t mTop = 0;
     bool mTooDeep = false;
 };
 
@@ -194,6 +208,11 @@ plist_t ReadPlistBytes(std::string_view bytes, PlistProblem& problem)
         if (depth.Measure() < 0)
         {
             problem = depth.TooDeep() ? PlistProblem::kTooDeep : PlistProblem::kMalformed;
+            return nullptr;
+        }
+        if (depth.ExpandedObjects() > kMaxPropertyListObjects)
+        {
+            problem = PlistProblem::kTooManyObjects;
             return nullptr;
         }
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);

@@ -1,6 +1,7 @@
 // auhost's --state reader against a table of preset files: what it refuses (one line, exit 1, nothing
 // written, never a hang or a crash) and what it restores (keys it does not know, numbers it converts,
 // files the earlier auhost wrote).
+#include "BinaryPlists.h"
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,38 +69,7 @@ std::string Nested(std::size_t levels)
     return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + Arrays(levels) + "</plist>";
 }
 
-// A binary property list of `levels` arrays, each holding the next (object n holds object n + 1).
-std::string DeepBinary(uint32_t levels)
-{
-    std::string bytes = "bplist00";
-    std::vector<uint32_t> offsets;
-    for (uint32_t i = 0; i < levels; ++i)
-    {
-        offsets.push_back(static_cast<uint32_t>(bytes.size()));
-        if (i + 1 < levels)
-        {
-            bytes += '\xA1';
-            for (int b = 3; b >= 0; --b)
-                bytes += static_cast<char>((i + 1) >> (8 * b));
-        }
-        else
-            bytes += '\xA0';
-    }
-    const auto table = static_cast<uint64_t>(bytes.size());
-    for (uint32_t offset : offsets)
-        for (int b = 3; b >= 0; --b)
-            bytes += static_cast<char>(offset >> (8 * b));
-    std::string trailer(32, '\0');
-    trailer[6] = 4; // offset size
-    trailer[7] = 4; // reference size
-    for (int b = 0; b < 8; ++b)
-    {
-        trailer[static_cast<std::size_t>(8 + b)] =
-            static_cast<char>(static_cast<uint64_t>(levels) >> (8 * (7 - b)));
-        trailer[static_cast<std::size_t>(24 + b)] = static_cast<char>(table >> (8 * (7 - b)));
-    }
-    return bytes + trailer;
-}
+using quarnel_test::BinaryArrayChain;
 
 class PresetFiles : public ::testing::Test
 {
@@ -169,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "deeper than 64 levels"},
         Refused{"NestedXml60000", Nested(60000), "deeper than 64 levels"},
         Refused{"NestedXml65", Nested(65), "deeper than 64 levels"},
-        Refused{"DeepBinary", DeepBinary(100000), "deeper than 64 levels"},
+        Refused{"DeepBinary", BinaryArrayChain(100000), "deeper than 64 levels"},
+        Refused{"SharedObjectsExpanding", BinaryArrayChain(40, 2), "expand to more than 1048576 objects"},
         Refused{"DevZero", "", "is not a regular file"}, Refused{"Fifo", "", "is not a regular file"},
         Refused{"Folder", "", "is not a regular file"},
         Refused{"TooBig",

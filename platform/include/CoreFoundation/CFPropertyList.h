@@ -1,6 +1,7 @@
 /* Property lists: trees of dictionaries, arrays, strings, data, numbers, booleans and dates, written to and
-   read from XML or binary bytes. Bytes larger than 1 MiB, or nested (arrays and dictionaries) deeper than 64
-   levels, are refused on reading, and a tree nested deeper is refused on writing. */
+   read from XML or binary bytes. Bytes larger than 1 MiB, nested (arrays and dictionaries) deeper than 64
+   levels, or binary bytes whose shared objects, each counted wherever it is used, come to more than 2^20
+   objects, are refused on reading; a tree nested deeper than 64 levels is refused on writing. */
 #ifndef QUARNEL_CFPROPERTYLIST_H
 #define QUARNEL_CFPROPERTYLIST_H
 
@@ -44,7 +45,8 @@ extern "C"
     CFDataRef CFPropertyListCreateData(CFAllocatorRef allocator, CFPropertyListRef propertyList,
                                        CFPropertyListFormat format, CFOptionFlags options, CFErrorRef* error);
     /* The tree of XML or binary bytes, with the format in *format when it is not null; or null with *error:
-       3840 for bytes that are no property list, too large or nested too deep. Containers are mutable
+       3840 for bytes that are no property list, too large, nested too deep or expanding too far. Containers
+       are mutable
        whatever the options. */
     CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef allocator, CFDataRef data,
                                                    CFOptionFlags options, CFPropertyListFormat* format,
