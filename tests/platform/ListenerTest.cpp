@@ -1,5 +1,7 @@
 // Parameter and event listeners against the test component: who hears what, in which order, with which
 // value; the sending listener left out; registrations added and removed, also from a callback.
+#include "TestGainSearch.h"
+
 #include <AudioToolbox/AudioToolbox.h>
 
 #include <gtest/gtest.h>
@@ -10,17 +12,6 @@
 
 namespace
 {
-const bool kSearchPathSet = []
-{
-    const char* old = std::getenv("AU_COMPONENT_PATH");
-    const std::string path =
-        std::string(QUARNEL_TEST_COMPONENT_DIR) + (old != nullptr ? std::string(":") + old : "");
-    return setenv("AU_COMPONENT_PATH", path.c_str(), 1) == 0;
-}();
-
-constexpr AudioComponentDescription kTestGain{kAudioUnitType_Effect, 0x7447616E /* tGan */,
-                                              0x51747374 /* Qtst */, 0, 0};
-
 struct Heard
 {
     std::string who;
