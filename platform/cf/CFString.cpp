@@ -258,9 +258,7 @@ extern "C"
     {
         if (length < 0)
             return 0;
-        if (encoding == kCFStringEncodingUTF8)
-            return length * 3;
-        return encoding == kCFStringEncodingASCII || IsEightBit(encoding) ? length : 0;
+        return encoding == kCFStringEncodingUTF8 ? length * 3 : length;
     }
 
     Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize,

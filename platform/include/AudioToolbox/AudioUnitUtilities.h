@@ -14,7 +14,9 @@
    the notification is made; a gesture passes it as well; a property change passes 0. The host time is the
    monotonic clock in nanoseconds. AudioUnitSetParameter notifies nobody: a host that sets a value and wants
    its listeners told calls AUParameterSet. The sending listener is not told of its own notification for
-   the sending object it names (its registrations for other objects are). */
+   the sending object it names (its registrations for other objects are). Property changes reach event
+   listeners when AUEventListenerNotify makes them known; a unit's own property changes reach the property
+   listeners added with AudioUnitAddPropertyListener. */
 #ifndef QUARNEL_AUDIOUNITUTILITIES_H
 #define QUARNEL_AUDIOUNITUTILITIES_H
 
