@@ -34,6 +34,9 @@ TEST(ListenerThreads, NotifyWhileListenersComeAndGo)
                 while (!done.load())
                     AUParameterListenerNotify(nullptr, nullptr, &kParameter);
             });
+    // The notifiers are running before listeners start to come and go.
+    while (gHeard.load() == 0)
+        std::this_thread::yield();
     for (int i = 0; i < 500; ++i)
     {
         AUParameterListenerRef passing = nullptr;
@@ -48,7 +51,6 @@ TEST(ListenerThreads, NotifyWhileListenersComeAndGo)
     done = true;
     for (std::thread& t : notifiers)
         t.join();
-    EXPECT_GT(gHeard.load(), 0);
     EXPECT_EQ(AUListenerDispose(steady), noErr);
 }
 } // namespace
