@@ -146,7 +146,13 @@ std::vector<ParameterDescription> Unit::Parameters() const
         }
         p.info.cfNameString = nullptr;
         if (p.info.unit == kAudioUnitParameterUnit_CustomUnit && p.info.unitName != nullptr)
+        {
             p.unitName = ToStdString(p.info.unitName);
+            // Under CFNameRelease the unit name is the host's to release too.
+            if (p.info.flags & kAudioUnitParameterFlag_CFNameRelease)
+                CFRelease(p.info.unitName);
+        }
+        p.info.unitName = nullptr;
         if (p.info.flags & kAudioUnitParameterFlag_HasClump)
         {
             AudioUnitParameterNameInfo clump{};

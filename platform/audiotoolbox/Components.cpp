@@ -153,6 +153,15 @@ extern "C"
         return nullptr;
     }
 
+    UInt32 AudioComponentCount(const AudioComponentDescription* inDesc)
+    {
+        UInt32 count = 0;
+        for (AudioComponent c = AudioComponentFindNext(nullptr, inDesc); c != nullptr;
+             c = AudioComponentFindNext(c, inDesc))
+            ++count;
+        return count;
+    }
+
     OSStatus AudioComponentGetDescription(AudioComponent inComponent, AudioComponentDescription* outDesc)
     {
         if (inComponent == nullptr || outDesc == nullptr)

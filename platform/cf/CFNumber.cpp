@@ -1,4 +1,4 @@
-// Numbers: an integer (up to 64 bits) or a double, with lossless-or-false conversions.
+// Numbers: an integer (up to 64 bits) or a double, with conversions that report a loss; and the booleans.
 #include "CFRuntime.h"
 
 #include <cmath>
@@ -153,8 +153,35 @@ struct __CFNumber : quarnel::cf::Object
     double real = 0.0;
 };
 
+struct __CFBoolean : quarnel::cf::Object
+{
+    static constexpr CFTypeID kTypeID = quarnel::cf::kBooleanTypeID;
+    explicit __CFBoolean(bool v) : Object(kTypeID), value(v) { immortal = true; }
+    const bool value;
+};
+
+namespace
+{
+__CFBoolean gTrue(true);
+__CFBoolean gFalse(false);
+} // namespace
+
 extern "C"
 {
+    const CFBooleanRef kCFBooleanTrue = &gTrue;
+    const CFBooleanRef kCFBooleanFalse = &gFalse;
+
+    CFTypeID CFBooleanGetTypeID(void)
+    {
+        return quarnel::cf::kBooleanTypeID;
+    }
+
+    Boolean CFBooleanGetValue(CFBooleanRef boolean)
+    {
+        const __CFBoolean* b = Cast<__CFBoolean>(boolean);
+        return b != nullptr && b->value;
+    }
+
     CFTypeID CFNumberGetTypeID(void)
     {
         return quarnel::cf::kNumberTypeID;

@@ -19,6 +19,9 @@ enum TypeID : CFTypeID
     kDictionaryTypeID,
     kURLTypeID,
     kBundleTypeID,
+    kBooleanTypeID,
+    kDateTypeID,
+    kErrorTypeID,
 };
 
 struct Object
@@ -68,6 +71,10 @@ CFHashCode HashBytes(const void* data, std::size_t size);
 CFStringRef MakeString(std::string utf8);
 // The string's UTF-8 text; empty for null or a non-string.
 const std::string& StringText(CFStringRef string);
+
+// A new error of kCFErrorDomainCocoa with its code and description, handed out through *out when out is not
+// null (the caller owns it then).
+void SetError(CFErrorRef* out, CFIndex code, std::string description);
 } // namespace quarnel::cf
 
 struct __CFString : quarnel::cf::Object

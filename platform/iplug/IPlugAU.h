@@ -7,6 +7,7 @@
 #include "IPlugStructs.h"
 
 #include <AudioToolbox/AudioUnit.h>
+#include <AudioToolbox/AudioUnitUtilities.h>
 #include <CoreServices/CoreServices.h>
 
 #include <atomic>
@@ -100,6 +101,12 @@ public:
     // Marks every bus unconnected (host channels -1) and drops the input's render callback and connection.
     void ClearConnections();
 
+    // An edit in the editor, told to the host's parameter and event listeners as the unit itself (no
+    // sending listener): a begin-gesture event, a value change per stored value, an end-gesture event.
+    void BeginInformHostOfParamChange(int paramIdx) override;
+    void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+    void EndInformHostOfParamChange(int paramIdx) override;
+
 private:
     struct PropertyListener
     {
@@ -139,8 +146,10 @@ private:
     // The clump of a group text: counted from 1 in the order first asked for; 0 for an empty group.
     UInt32 ClumpIDForGroup(const char* group);
     std::string ClumpName(UInt32 clumpID);
-    // The unit name of a parameter's label, kept for the life of the object (the host does not release it).
+    // The unit name of a parameter's label, kept for the life of the object; a caller that hands it to the
+    // host retains it first.
     CFStringRef UnitNameFor(int paramIdx);
+    void NotifyParameterEvent(AudioUnitEventType type, int paramIdx) const;
 
 protected:
     ComponentInstanceRecord* mCI = nullptr;

@@ -162,11 +162,12 @@ OSStatus AUProperties::GetParameterInfo(const Call& call, void* data)
     {
         if (CFStringRef unitName = plug.UnitNameFor(paramIdx))
         {
+            // Under kAudioUnitParameterFlag_CFNameRelease the host releases it: its own reference.
             info.unit = kAudioUnitParameterUnit_CustomUnit;
-            info.unitName = unitName;
+            info.unitName = static_cast<CFStringRef>(CFRetain(unitName));
         }
     }
-    // Made last: nothing after it can fail, so the host always receives (and releases) it.
+    // Made last: nothing after it can fail, so the host always receives (and releases) both.
     if (CFStringRef name = MakeString(param.GetName()))
     {
         info.cfNameString = name;

@@ -405,9 +405,15 @@ OSStatus IPlugAU::AUGetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Au
     const Row* row = nullptr;
     if (const OSStatus status = Lookup(id, call, row); status != noErr)
         return status;
-    if (!outData || !ioDataSize)
+    if (!ioDataSize)
         return kAudio_ParamError;
     const UInt32 size = row->size(call);
+    // No data pointer: a size query, as GetPropertyInfo.
+    if (!outData)
+    {
+        *ioDataSize = size;
+        return noErr;
+    }
     if (*ioDataSize < size)
         return kAudio_ParamError;
     const OSStatus status = row->get(call, outData);

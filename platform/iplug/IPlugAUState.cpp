@@ -31,11 +31,15 @@ const void* ValueOfType(CFDictionaryRef dict, CFStringRef key, CFTypeID type)
     return value && CFGetTypeID(value) == type ? value : nullptr;
 }
 
-// A number that is not exactly a signed 32-bit integer counts as missing too.
+// Any number reads as CFNumberGetValue converts it to a signed 32-bit integer (a fraction dropped, a value
+// out of range clamped); the conversion's report of a loss is not a refusal.
 bool GetNumber(CFDictionaryRef dict, CFStringRef key, SInt32& out)
 {
     const auto number = static_cast<CFNumberRef>(ValueOfType(dict, key, CFNumberGetTypeID()));
-    return number && CFNumberGetValue(number, kCFNumberSInt32Type, &out);
+    if (!number)
+        return false;
+    CFNumberGetValue(number, kCFNumberSInt32Type, &out);
+    return true;
 }
 
 void AppendValue(std::vector<UInt8>& bytes, double value)
@@ -93,6 +97,7 @@ OSStatus IPlugAU::RestoreState(CFTypeRef state)
         return kRefused;
     const auto dict = static_cast<CFDictionaryRef>(state);
 
+    // "version" must be there; any version is accepted.
     SInt32 version = 0, type = 0, subtype = 0, manufacturer = 0;
     if (!GetNumber(dict, CFSTR(kAUPresetVersionKey), version) ||
         !GetNumber(dict, CFSTR(kAUPresetTypeKey), type) ||
@@ -103,7 +108,6 @@ OSStatus IPlugAU::RestoreState(CFTypeRef state)
         static_cast<CFStringRef>(ValueOfType(dict, CFSTR(kAUPresetNameKey), CFStringGetTypeID()));
     if (!name)
         return kRefused;
-    // Any version is accepted.
     if (type != GetAUType() || subtype != GetUniqueID() || manufacturer != GetMfrID())
         return kRefused;
 

@@ -17,7 +17,7 @@ std::string Text(CFStringRef string)
     return text;
 }
 
-// The host releases the name string; keepName hands that duty to the caller.
+// The host releases the name string and a custom unit's name; keepName hands that duty to the caller.
 AudioUnitParameterInfo Info(const TestUnit& u, AudioUnitParameterID id, bool keepName = false)
 {
     AudioUnitParameterInfo info{};
@@ -28,6 +28,11 @@ AudioUnitParameterInfo Info(const TestUnit& u, AudioUnitParameterID id, bool kee
     {
         CFRelease(info.cfNameString);
         info.cfNameString = nullptr;
+    }
+    if (!keepName && info.unit == kAudioUnitParameterUnit_CustomUnit && info.unitName)
+    {
+        CFRelease(info.unitName);
+        info.unitName = nullptr;
     }
     return info;
 }
@@ -96,6 +101,7 @@ TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
             EXPECT_EQ(info.unit, kAudioUnitParameterUnit_CustomUnit);
             ASSERT_NE(info.unitName, nullptr);
             EXPECT_EQ(Text(info.unitName), row.unitName);
+            CFRelease(info.unitName);
         }
         else
         {

@@ -139,10 +139,11 @@ TEST(PropertyInfo, SizesAndWritableFlags)
 TEST(PropertyPointers, NullPointersAndReadOnlyProperties)
 {
     TestUnit u;
-    UInt32 size = 8;
+    UInt32 size = 0;
     Float64 rate = 0;
-    EXPECT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_SampleRate, kGlobal, 0, nullptr, &size),
-              kAudio_ParamError);
+    // No data pointer: a size query.
+    EXPECT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_SampleRate, kGlobal, 0, nullptr, &size), noErr);
+    EXPECT_EQ(size, 8u);
     EXPECT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_SampleRate, kGlobal, 0, &rate, nullptr),
               kAudio_ParamError);
     EXPECT_EQ(AudioUnitSetProperty(u.unit, kAudioUnitProperty_SampleRate, kGlobal, 0, nullptr, 8),

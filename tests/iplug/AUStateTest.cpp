@@ -222,11 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoName", [](auto d) { Replace(d, "name", nullptr); }},
         RefusedCase{"NoData", [](auto d) { Replace(d, "data", nullptr); }},
         RefusedCase{"VersionAsText", [](auto d) { Replace(d, "version", Str("65540")); }},
-        RefusedCase{"TypeAsFraction",
+        RefusedCase{"SubtypeBeyond32Bits",
                     [](auto d)
                     {
-                        const double value = 1635083896.5;
-                        Replace(d, "type", CFNumberCreate(nullptr, kCFNumberFloat64Type, &value));
+                        // Converts to INT32_MAX, which is not the unit's subtype.
+                        const SInt64 value = SInt64{1} << 40;
+                        Replace(d, "subtype", CFNumberCreate(nullptr, kCFNumberSInt64Type, &value));
                     }},
         RefusedCase{"NameAsNumber", [](auto d) { Replace(d, "name", Int(0)); }},
         RefusedCase{"DataAsText", [](auto d) { Replace(d, "data", Str("data")); }},
@@ -246,6 +247,49 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MinusInfinityInData",
                     [](auto d) { Replace(d, "data", Data(WithValue(0, -INFINITY))); }}),
     [](const testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.what); });
+
+// Numbers of another type or width read as CFNumberGetValue converts them to a signed 32-bit number: the
+// version is never compared, and the codes are compared after the conversion.
+struct ConvertedCase
+{
+    const char* what;
+    const char* key;
+    std::function<CFNumberRef()> make;
+};
+
+class ConvertedRestore : public testing::TestWithParam<ConvertedCase>
+{
+};
+
+TEST_P(ConvertedRestore, RestoresTheValues)
+{
+    TestUnit u;
+    CFMutableDictionaryRef state = MakeState(Bytes(kOther));
+    Replace(state, GetParam().key, GetParam().make());
+    EXPECT_EQ(Restore(u, state), noErr);
+    CFRelease(state);
+    EXPECT_EQ(Values(u), kOther);
+}
+
+CFNumberRef Real(double value)
+{
+    return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
+}
+CFNumberRef Wide(SInt64 value)
+{
+    return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    State, ConvertedRestore,
+    testing::Values(ConvertedCase{"VersionAsFraction", "version", [] { return Real(1.5); }},
+                    ConvertedCase{"VersionBeyond32Bits", "version", [] { return Wide(SInt64{1} << 40); }},
+                    ConvertedCase{"VersionNegative", "version", [] { return Wide(-(SInt64{1} << 40)); }},
+                    ConvertedCase{"VersionNaN", "version", [] { return Real(std::nan("")); }},
+                    ConvertedCase{"TypeAsFraction", "type", [] { return Real(1635083896.5); }},
+                    ConvertedCase{"SubtypeAs64Bits", "subtype", [] { return Wide(0x516B376E); }},
+                    ConvertedCase{"ManufacturerAsReal", "manufacturer", [] { return Real(0x566D7261); }}),
+    [](const testing::TestParamInfo<ConvertedCase>& param) { return std::string(param.param.what); });
 
 TEST(State, SomethingOtherThanADictionaryIsRefused)
 {

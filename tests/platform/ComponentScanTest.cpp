@@ -1,6 +1,7 @@
 // Discovery: search folders, bundles that cannot serve, two components in one bundle, a wrong factory,
 // executables that do not load, folders and bundles reached twice.
 #include "ComponentScan.h"
+#include "BinaryPlists.h"
 #include "TestGainProperties.h"
 
 #include <AudioToolbox/AudioUnit.h>
@@ -172,34 +173,7 @@ const std::string kClosesInInstructions = Nested("<array><?x ></array>?>", "</ar
 const std::string kClosesInADoctype =
     "<!DOCTYPE plist [" + Repeated("</array>", 15000) + "]>" + Nested("<array>", "</array>", 15000);
 
-// A binary property list of arrays, each holding the next, the last empty; with `selfContaining` one
-// array that holds itself. Object references and offsets are four bytes.
-std::string BinaryNestedArrays(uint32_t levels, bool selfContaining)
-{
-    auto be = [](uint64_t value, int bytes)
-    {
-        std::string out;
-        for (int i = bytes - 1; i >= 0; --i)
-            out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        return out;
-    };
-    std::string data = "bplist00";
-    std::string offsets;
-    for (uint32_t i = 0; i < levels; ++i)
-    {
-        offsets += be(data.size(), 4);
-        const bool holdsOne = selfContaining || i + 1 < levels;
-        data += holdsOne ? '\xA1' : '\xA0';
-        if (holdsOne)
-            data += be(selfContaining ? i : i + 1, 4);
-    }
-    const std::size_t table = data.size();
-    data += offsets;
-    data.append(6, '\0');
-    for (const std::string& field : {be(4, 1), be(4, 1), be(levels, 8), be(0, 8), be(table, 8)})
-        data += field;
-    return data;
-}
+using quarnel_test::BinaryArrayChain;
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
@@ -207,15 +181,19 @@ void WriteBytes(const fs::path& path, const std::string& bytes)
 }
 void MakeDeepBinary(const fs::path& path)
 {
-    WriteBytes(path, BinaryNestedArrays(20000, false));
+    WriteBytes(path, BinaryArrayChain(20000));
 }
 void MakeSelfContainingBinary(const fs::path& path)
 {
-    WriteBytes(path, BinaryNestedArrays(1, true));
+    WriteBytes(path, BinaryArrayChain(1, 1, true));
+}
+void MakeSharedBinary(const fs::path& path)
+{
+    WriteBytes(path, BinaryArrayChain(40, 2));
 }
 void MakeTruncatedBinary(const fs::path& path)
 {
-    WriteBytes(path, BinaryNestedArrays(3, false).substr(0, 30));
+    WriteBytes(path, BinaryArrayChain(3).substr(0, 30));
 }
 
 void MakeFifo(const fs::path& path)
@@ -253,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenBundle{"DeepBinary", nullptr, true, "deeper than 64 levels", MakeDeepBinary},
         BrokenBundle{"SelfContainingBinary", nullptr, true, "not a valid property list",
                      MakeSelfContainingBinary},
-        BrokenBundle{"TruncatedBinary", nullptr, true, "not a valid property list", MakeTruncatedBinary}),
+        BrokenBundle{"TruncatedBinary", nullptr, true, "not a valid property list", MakeTruncatedBinary},
+        BrokenBundle{"SharedObjectsExpanding", nullptr, true, "not a valid property list", MakeSharedBinary}),
     [](const testing::TestParamInfo<BrokenBundle>& param) { return param.param.name; });
 
 // Bundles often carry their Info.plist in the binary form.

@@ -4,12 +4,17 @@
 #include <AudioToolbox/AudioToolbox.h>
 #include <AudioToolbox/AudioUnit.h>
 #include <AudioToolbox/AudioUnitProperties.h>
+#include <AudioToolbox/AudioUnitUtilities.h>
 #include <AudioUnit/AUComponent.h>
 #include <AudioUnit/AudioComponent.h>
 #include <AudioUnit/AudioUnit.h>
 #include <AudioUnit/AudioUnitProperties.h>
 #include <CarbonCore/Components.h>
 #include <CoreAudio/CoreAudioTypes.h>
+#include <CoreFoundation/CFDate.h>
+#include <CoreFoundation/CFError.h>
+#include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
 #include <MacTypes.h>

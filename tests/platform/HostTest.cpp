@@ -2,6 +2,8 @@
 // by its Component Manager entry, its properties read and set, audio rendered, and closed.
 #include "TestGainProperties.h"
 
+#include "TestGainSearch.h"
+
 #include <AudioToolbox/AudioToolbox.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <QuarnelPlatform/ComponentBundle.h>
@@ -15,17 +17,6 @@
 
 namespace
 {
-// Before any test runs (and so before the first discovery), the test component's folder joins the search.
-const bool kSearchPathSet = []
-{
-    const char* old = std::getenv("AU_COMPONENT_PATH");
-    const std::string path =
-        std::string(QUARNEL_TEST_COMPONENT_DIR) + (old != nullptr ? std::string(":") + old : "");
-    return setenv("AU_COMPONENT_PATH", path.c_str(), 1) == 0;
-}();
-
-constexpr AudioComponentDescription kTestGain{kAudioUnitType_Effect, 0x7447616E /* tGan */,
-                                              0x51747374 /* Qtst */, 0, 0};
 constexpr UInt32 kFrames = 64;
 
 std::string PathOf(CFURLRef url)

@@ -1,5 +1,6 @@
 /* A small host written against the Audio Unit API: opens a component by description, reads and sets
-   properties, renders a block and closes. Exits 0 when the gain unit scaled its input. */
+   properties, renders a block, listens to a parameter, keeps its settings as a property list and closes.
+   Exits 0 when the gain unit scaled its input and every other check held. */
 #include <AudioToolbox/AudioToolbox.h>
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -11,6 +12,100 @@ enum
 {
     kFrames = 256
 };
+
+/* Keys made once, at file scope, as hosts do. */
+static const CFStringRef kGainKey = CFSTR("gain");
+static const CFStringRef kLinkedKey = CFSTR("linked");
+
+struct Heard
+{
+    int count;
+    AudioUnitParameterValue value;
+};
+
+static void OnGain(void* inRefCon, void* inObject, const AudioUnitParameter* inParameter,
+                   AudioUnitParameterValue inValue)
+{
+    struct Heard* heard = (struct Heard*)inRefCon;
+    (void)inObject;
+    (void)inParameter;
+    heard->count += 1;
+    heard->value = inValue;
+}
+
+/* Two listeners of the gain: the one that sets it through AUParameterSet is not told, the other is; a
+   plain AudioUnitSetParameter tells neither. */
+static bool ListenersHearTheGain(AudioUnit unit)
+{
+    AudioUnitParameter gain = {unit, 0, kAudioUnitScope_Global, 0};
+    struct Heard mine = {0, 0.0f}, other = {0, 0.0f};
+    AUParameterListenerRef me = NULL, them = NULL;
+    bool ok = AUListenerCreate(OnGain, &mine, NULL, NULL, 0.1f, &me) == noErr &&
+              AUListenerCreate(OnGain, &other, NULL, NULL, 0.1f, &them) == noErr;
+    ok = ok && AUListenerAddParameter(me, NULL, &gain) == noErr &&
+         AUListenerAddParameter(them, NULL, &gain) == noErr;
+    ok = ok && AUParameterSet(me, NULL, &gain, 0.5f, 0) == noErr;
+    ok = ok && mine.count == 0 && other.count == 1 && other.value == 0.5f;
+    ok = ok && AudioUnitSetParameter(unit, 0, kAudioUnitScope_Global, 0, 0.5f, 0) == noErr;
+    ok = ok && other.count == 1;
+    if (me != NULL)
+        AUListenerDispose(me);
+    if (them != NULL)
+        AUListenerDispose(them);
+    if (!ok)
+        fprintf(stderr, "the listeners heard the wrong things\n");
+    return ok;
+}
+
+/* The host's settings written in each format and read back: the format reported, the values kept. */
+static bool SettingsRoundTrip(Float32 gainValue)
+{
+    const CFPropertyListFormat formats[2] = {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0};
+    CFMutableDictionaryRef settings = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat32Type, &gainValue);
+    bool ok = TRUE;
+    int i;
+    CFDictionarySetValue(settings, kGainKey, number);
+    CFDictionarySetValue(settings, kLinkedKey, kCFBooleanTrue);
+    CFRelease(number);
+    for (i = 0; i < 2; ++i)
+    {
+        CFErrorRef error = NULL;
+        CFPropertyListFormat format = 0;
+        CFDataRef data = CFPropertyListCreateData(kCFAllocatorDefault, settings, formats[i], 0, &error);
+        CFPropertyListRef back = NULL;
+        Float32 readBack = 0.0f;
+        if (data == NULL)
+        {
+            CFShow(error);
+            CFRelease(error);
+            ok = false;
+            continue;
+        }
+        back = CFPropertyListCreateWithData(kCFAllocatorDefault, data, kCFPropertyListImmutable, &format,
+                                            &error);
+        CFRelease(data);
+        if (back == NULL)
+        {
+            CFShow(error);
+            CFRelease(error);
+            ok = false;
+            continue;
+        }
+        ok = ok && format == formats[i] && CFGetTypeID(back) == CFDictionaryGetTypeID();
+        ok = ok && CFDictionaryGetValue((CFDictionaryRef)back, kLinkedKey) == kCFBooleanTrue;
+        ok = ok &&
+             CFNumberGetValue((CFNumberRef)CFDictionaryGetValue((CFDictionaryRef)back, kGainKey),
+                              kCFNumberFloat32Type, &readBack) &&
+             readBack == gainValue;
+        CFRelease(back);
+    }
+    CFRelease(settings);
+    if (!ok)
+        fprintf(stderr, "the settings did not come back\n");
+    return ok;
+}
 
 static OSStatus ProvideInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
                              const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber, UInt32 inNumberFrames,
@@ -104,6 +199,9 @@ int main(void)
         ok = fabsf(left[i] - expected) < 1e-6f && fabsf(right[i] + expected) < 1e-6f;
     }
     free(buffers);
+    ok = ok && ListenersHearTheGain(unit);
+    ok = ok && SettingsRoundTrip(0.5f);
+    ok = ok && AudioComponentCount(&desc) == 1 && kCFNotFound == -1;
 
     ok = Check(AudioUnitUninitialize(unit), "AudioUnitUninitialize") && ok;
     ok = Check(AudioComponentInstanceDispose(unit), "AudioComponentInstanceDispose") && ok;

@@ -49,7 +49,9 @@ extern "C"
 
     enum
     {
+        kAudio_UnimplementedError = -4,
         kAudio_ParamError = -50,
+        kAudio_MemFullError = -108,
         kAudioUnitErr_InvalidProperty = -10879,
         kAudioUnitErr_InvalidParameter = -10878,
         kAudioUnitErr_InvalidElement = -10877,
@@ -65,6 +67,8 @@ extern "C"
         kAudioUnitErr_InvalidPropertyValue = -10851,
         kAudioUnitErr_PropertyNotInUse = -10850,
         kAudioUnitErr_Initialized = -10849,
+        kAudioUnitErr_InvalidOfflineRender = -10848,
+        kAudioUnitErr_Unauthorized = -10847,
         kAudioUnitErr_InvalidParameterValue = -66743
     };
 
@@ -73,7 +77,9 @@ extern "C"
     {
         kAudioUnitRenderAction_PreRender = (1U << 2),
         kAudioUnitRenderAction_PostRender = (1U << 3),
-        kAudioUnitRenderAction_OutputIsSilence = (1U << 4)
+        kAudioUnitRenderAction_OutputIsSilence = (1U << 4),
+        kAudioUnitRenderAction_PostRenderError = (1U << 8),
+        kAudioUnitRenderAction_DoNotCheckRenderArgs = (1U << 9)
     };
 
     typedef OSStatus (*AURenderCallback)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
@@ -191,6 +197,7 @@ extern "C"
     OSStatus AudioUnitUninitialize(AudioUnit inUnit);
     OSStatus AudioUnitGetPropertyInfo(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
                                       AudioUnitElement inElement, UInt32* outDataSize, Boolean* outWritable);
+    /* With a null outData, a size query: *ioDataSize receives the property's size. */
     OSStatus AudioUnitGetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
                                   AudioUnitElement inElement, void* outData, UInt32* ioDataSize);
     OSStatus AudioUnitSetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
@@ -213,6 +220,10 @@ extern "C"
                              const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber,
                              UInt32 inNumberFrames, AudioBufferList* ioData);
     OSStatus AudioUnitReset(AudioUnit inUnit, AudioUnitScope inScope, AudioUnitElement inElement);
+    /* inProc runs before (kAudioUnitRenderAction_PreRender) and after (PostRender) each render of the unit.
+       Removing takes the registration with the same callback and user data. */
+    OSStatus AudioUnitAddRenderNotify(AudioUnit inUnit, AURenderCallback inProc, void* inProcUserData);
+    OSStatus AudioUnitRemoveRenderNotify(AudioUnit inUnit, AURenderCallback inProc, void* inProcUserData);
 
 #ifdef __cplusplus
 }
@@ -224,7 +235,12 @@ QUARNEL_STATIC_ASSERT(kAudioUnitType_Effect == 0x61756678, "'aufx'");
 QUARNEL_STATIC_ASSERT(kAudioUnitRenderSelect == 14 && kAudioUnitScheduleParametersSelect == 17 &&
                           kAudioUnitRemovePropertyListenerWithUserDataSelect == 18,
                       "selector numbers");
-QUARNEL_STATIC_ASSERT(kAudioUnitErr_InvalidProperty == -10879 && kAudioUnitErr_InvalidPropertyValue == -10851,
+QUARNEL_STATIC_ASSERT(kAudioUnitErr_InvalidProperty == -10879 &&
+                          kAudioUnitErr_InvalidPropertyValue == -10851 &&
+                          kAudioUnitErr_Unauthorized == -10847 && kAudio_MemFullError == -108,
                       "status codes");
+QUARNEL_STATIC_ASSERT(kAudioUnitRenderAction_PostRenderError == 256 &&
+                          kAudioUnitRenderAction_DoNotCheckRenderArgs == 512,
+                      "render action flags");
 
 #endif

@@ -10,6 +10,19 @@ extern "C"
 {
 #endif
 
+    /* Errors of the component calls. */
+    enum
+    {
+        kAudioComponentErr_InstanceTimedOut = -66754,
+        kAudioComponentErr_DuplicateDescription = -66752,
+        kAudioComponentErr_UnsupportedType = -66751,
+        kAudioComponentErr_TooManyInstances = -66750,
+        kAudioComponentErr_InstanceInvalidated = -66749,
+        kAudioComponentErr_NotPermitted = -66748,
+        kAudioComponentErr_InitializationTimedOut = -66747,
+        kAudioComponentErr_InvalidFormat = -66746
+    };
+
     typedef struct AudioComponentDescription
     {
         OSType componentType;
@@ -41,6 +54,8 @@ extern "C"
      */
     AudioComponent AudioComponentFindNext(AudioComponent inComponent,
                                           const AudioComponentDescription* inDesc);
+    /* How many components match inDesc (as AudioComponentFindNext matches). */
+    UInt32 AudioComponentCount(const AudioComponentDescription* inDesc);
     OSStatus AudioComponentGetDescription(AudioComponent inComponent, AudioComponentDescription* outDesc);
     /* The caller owns *outName. */
     OSStatus AudioComponentCopyName(AudioComponent inComponent, CFStringRef* outName);
@@ -60,6 +75,7 @@ extern "C"
 }
 #endif
 
+QUARNEL_STATIC_ASSERT(kAudioComponentErr_InstanceInvalidated == -66749, "component errors");
 QUARNEL_STATIC_ASSERT(sizeof(AudioComponentDescription) == 20, "AudioComponentDescription layout");
 QUARNEL_STATIC_ASSERT(sizeof(AudioComponentPlugInInterface) == 32, "AudioComponentPlugInInterface layout");
 QUARNEL_STATIC_ASSERT(offsetof(AudioComponentPlugInInterface, Lookup) == 16,

@@ -18,6 +18,7 @@ extern "C"
         kAudioUnitProperty_SampleRate = 2,
         kAudioUnitProperty_ParameterList = 3,
         kAudioUnitProperty_ParameterInfo = 4,
+        kAudioUnitProperty_CPULoad = 6,
         kAudioUnitProperty_StreamFormat = 8,
         kAudioUnitProperty_ElementCount = 11,
         kAudioUnitProperty_Latency = 12,
@@ -30,6 +31,7 @@ extern "C"
         kAudioUnitProperty_LastRenderError = 22,
         kAudioUnitProperty_SetRenderCallback = 23,
         kAudioUnitProperty_FactoryPresets = 24,
+        kAudioUnitProperty_RenderQuality = 26,
         kAudioUnitProperty_HostCallbacks = 27,
         kAudioUnitProperty_InPlaceProcessing = 29,
         kAudioUnitProperty_ElementName = 30,
@@ -41,9 +43,30 @@ extern "C"
         kAudioUnitProperty_PresentPreset = 36,
         kAudioUnitProperty_OfflineRender = 37,
         kAudioUnitProperty_ParameterValueFromString = 38,
+        kAudioUnitProperty_IconLocation = 39,
+        kAudioUnitProperty_PresentationLatency = 40,
+        kAudioUnitProperty_DependentParameters = 45,
         kAudioUnitProperty_ShouldAllocateBuffer = 51,
+        kAudioUnitProperty_NickName = 54,
         kAudioUnitProperty_SupportsMPE = 58
     };
+
+    /* A parameter of a unit, and a property of a unit, as the listener calls name them. */
+    typedef struct AudioUnitParameter
+    {
+        AudioUnit mAudioUnit;
+        AudioUnitParameterID mParameterID;
+        AudioUnitScope mScope;
+        AudioUnitElement mElement;
+    } AudioUnitParameter;
+
+    typedef struct AudioUnitProperty
+    {
+        AudioUnit mAudioUnit;
+        AudioUnitPropertyID mPropertyID;
+        AudioUnitScope mScope;
+        AudioUnitElement mElement;
+    } AudioUnitProperty;
 
 /* Keys of the class-information dictionary (also the content of an .aupreset file). */
 #define kAUPresetVersionKey "version"
@@ -204,6 +227,13 @@ enum
 }
 #endif
 
+QUARNEL_STATIC_ASSERT(sizeof(AudioUnitParameter) == 24 && sizeof(AudioUnitProperty) == 24,
+                      "AudioUnitParameter and AudioUnitProperty layout");
+QUARNEL_STATIC_ASSERT(kAudioUnitProperty_CPULoad == 6 && kAudioUnitProperty_RenderQuality == 26 &&
+                          kAudioUnitProperty_IconLocation == 39 &&
+                          kAudioUnitProperty_PresentationLatency == 40 &&
+                          kAudioUnitProperty_DependentParameters == 45 && kAudioUnitProperty_NickName == 54,
+                      "property IDs");
 QUARNEL_STATIC_ASSERT(sizeof(AURenderCallbackStruct) == 16, "AURenderCallbackStruct layout");
 QUARNEL_STATIC_ASSERT(sizeof(AudioUnitConnection) == 16, "AudioUnitConnection layout");
 QUARNEL_STATIC_ASSERT(sizeof(AUChannelInfo) == 4, "AUChannelInfo layout");

@@ -4,6 +4,17 @@
 
 #include <MacTypes.h>
 
+/* C's bool, true and false come with this header, as do TRUE and FALSE. */
+#if !defined(__cplusplus)
+#include <stdbool.h>
+#endif
+#if !defined(TRUE)
+#define TRUE 1
+#endif
+#if !defined(FALSE)
+#define FALSE 0
+#endif
+
 #ifdef __cplusplus
 extern "C"
 {
@@ -14,6 +25,11 @@ extern "C"
     typedef unsigned long CFOptionFlags;
     typedef unsigned long CFHashCode;
     typedef long CFIndex;
+
+    enum
+    {
+        kCFNotFound = -1
+    };
 
     typedef struct
     {
@@ -51,6 +67,11 @@ extern "C"
     CFTypeID CFGetTypeID(CFTypeRef cf);
     Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
     CFHashCode CFHash(CFTypeRef cf);
+
+    /* A text describing the object (its type, address and contents); the caller owns it. */
+    CFStringRef CFCopyDescription(CFTypeRef cf);
+    /* Writes a description to stderr: a string's own text, any other object's CFCopyDescription. */
+    void CFShow(CFTypeRef obj);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,4 @@
-/* Numbers that keep an integer or a floating-point value. */
+/* Numbers that keep an integer or a floating-point value, and the two booleans. */
 #ifndef QUARNEL_CFNUMBER_H
 #define QUARNEL_CFNUMBER_H
 
@@ -8,6 +8,15 @@
 extern "C"
 {
 #endif
+
+    typedef const struct __CFBoolean* CFBooleanRef;
+
+    /* The only two booleans; CFRetain and CFRelease leave them alone. */
+    extern const CFBooleanRef kCFBooleanTrue;
+    extern const CFBooleanRef kCFBooleanFalse;
+
+    CFTypeID CFBooleanGetTypeID(void);
+    Boolean CFBooleanGetValue(CFBooleanRef boolean);
 
     typedef const struct __CFNumber* CFNumberRef;
 
@@ -38,8 +47,9 @@ extern "C"
     CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const void* valuePtr);
     CFNumberType CFNumberGetType(CFNumberRef number);
     Boolean CFNumberIsFloatType(CFNumberRef number);
-    /* Writes the value converted to theType; false when the conversion lost the value (out of range, a
-       fraction dropped, precision lost) or theType is unknown. */
+    /* Writes the value converted to theType, and returns false when the conversion lost something: a
+       fraction is dropped (toward zero), a value out of range is clamped to the type's limit, NaN reads as 0
+       for an integer type. False, with nothing written, for an unknown theType. */
     Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
 
 #ifdef __cplusplus

@@ -1,4 +1,5 @@
-/* Immutable Unicode text, stored as UTF-8; lengths count UTF-16 code units as on the real platform. */
+/* Immutable Unicode text, stored as UTF-8; lengths count UTF-16 code units as on the real platform.
+   Encodings: UTF-8, ASCII, and the 8-bit Mac OS Roman and ISO Latin-1, each with its full table. */
 #ifndef QUARNEL_CFSTRING_H
 #define QUARNEL_CFSTRING_H
 
@@ -14,13 +15,14 @@ extern "C"
     enum
     {
         kCFStringEncodingMacRoman = 0,
+        kCFStringEncodingISOLatin1 = 0x0201,
         kCFStringEncodingASCII = 0x0600,
         kCFStringEncodingUTF8 = 0x08000100
     };
 
     CFTypeID CFStringGetTypeID(void);
 
-    /* Returns null when the bytes are not valid in the encoding (UTF-8 and ASCII are supported). */
+    /* Returns null when the bytes are not valid in the encoding or the encoding is not one of the above. */
     CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding);
     CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                         CFStringEncoding encoding, Boolean isExternalRepresentation);
@@ -33,7 +35,8 @@ extern "C"
        encoding. */
     Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize,
                                CFStringEncoding encoding);
-    /* The string's own storage, or null when it cannot be given in that encoding. */
+    /* The string's own storage, or null when it cannot be given in that encoding (an 8-bit encoding gets it
+       only for text that is all ASCII). */
     const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding);
 
     /* A string constant: interned for the life of the process; CFRetain and CFRelease leave it alone. */
