@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace iplug::igraphics
 {
@@ -23,6 +24,15 @@ void ICaptionControl::OnAttached()
         mValue = param->GetNormalized();
     UpdateStr();
     ITextControl::OnAttached();
+}
+
+void ICaptionControl::SetValueFromDelegate(double value, int valIdx)
+{
+    const std::string shown = mStr.Get();
+    ITextControl::SetValueFromDelegate(value, valIdx);
+    UpdateStr();
+    if (shown != mStr.Get())
+        SetDirty(false);
 }
 
 void ICaptionControl::SetDirty(bool triggerAction, int valIdx)

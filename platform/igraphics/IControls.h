@@ -14,6 +14,9 @@ public:
                     const IColor& bgColor = DEFAULT_BGCOLOR, bool showParamLabel = true);
 
     void OnAttached() override;
+    // Redrawn whenever the text changes, also for a value of the same normalised position as the last
+    // one (Freq's 1000 Hz and the double below it, say).
+    void SetValueFromDelegate(double value, int valIdx = 0) override;
     void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx) override;
 
 private:

@@ -1,6 +1,7 @@
-// The wheel on every knob of the running editor, with the view's timer ticking between notches: a notch
-// moves Mode and Flip by one step and the other parameters by a hundredth of their normalised range, the
-// notches add up, and the Mode knob re-applies the group visibility after each one.
+// The running editor, the view's timer ticking between events: the wheel on every knob (a notch moves
+// Mode and Flip by one step and the other parameters by a hundredth of their normalised range, notches add
+// up, the Mode knob re-applies the group visibility after each one), double-clicks back to the default,
+// and captions that follow every value a host stores.
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,4 +152,67 @@ TEST_F(RunningEditorTest, HostChangesMoveTheKnobAndNotchesGoOnFromThere)
     EXPECT_EQ(Caption(6), "-20 dB");
 }
 
+struct DefaultCase
+{
+    int paramIdx;
+    float mode;
+    float away; // where the host puts the parameter first
+    // Null: not checked. Freq's default comes back from its normalised position as 999.99999999999977
+    // under the exponential shape, which reads "1000 Hz".
+    const char* caption;
+};
+
+void PrintTo(const DefaultCase& c, std::ostream* os)
+{
+    *os << "parameter " << c.paramIdx;
+}
+
+class DoubleClickTest : public RunningEditorTest, public ::testing::WithParamInterface<DefaultCase>
+{
+};
+
+TEST_P(DoubleClickTest, SetsTheDefault)
+{
+    const DefaultCase& c = GetParam();
+    Open(c.mode);
+    ASSERT_EQ(AudioUnitSetParameter(instance.unit, static_cast<UInt32>(c.paramIdx), kAudioUnitScope_Global, 0,
+                                    c.away, 0),
+              noErr);
+    Ticks(1);
+    DoubleClick(view, kColumns[c.paramIdx] + 80.0, 100);
+    Ticks(1);
+    const iplug::IParam* param = instance.plug->GetParam(c.paramIdx);
+    // The default's normalised position does not always map back onto it exactly (an exponential shape).
+    EXPECT_NEAR(param->Value(), param->GetDefault(), 1e-12 * std::abs(param->GetDefault()));
+    EXPECT_DOUBLE_EQ(g->GetControlWithTag(c.paramIdx)->GetValue(), param->GetNormalized());
+    if (c.caption)
+    {
+        EXPECT_EQ(Caption(c.paramIdx), c.caption);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Knobs, DoubleClickTest,
+                         ::testing::Values(DefaultCase{0, 3, 3, "C&S "}, DefaultCase{1, 0, 1, "Off "},
+                                           DefaultCase{2, 1, 20, nullptr}, DefaultCase{3, 2, 26, "8 ms"},
+                                           DefaultCase{4, 2, 200, "30 ms"}, DefaultCase{5, 2, 0, "36 dB"},
+                                           DefaultCase{6, 3, -12, "-30 dB"}, DefaultCase{7, 3, 999, "30 ms"},
+                                           DefaultCase{8, 3, 100, "0 %"}),
+                         [](const ::testing::TestParamInfo<DefaultCase>& p)
+                         { return "Param" + std::to_string(p.param.paramIdx); });
+
+// Two values of the same normalised position have different captions: the tick must redraw the text.
+TEST_F(RunningEditorTest, CaptionFollowsAValueOfTheSameNormalisedPosition)
+{
+    Open(1);
+    iplug::IParam* freq = instance.plug->GetParam(2);
+    const double below = std::nextafter(std::nextafter(1000.0, 0.0), 0.0);
+    ASSERT_EQ(freq->ToNormalized(below), freq->ToNormalized(1000.0));
+    for (const auto& [value, caption] :
+         {std::pair{below, "1000 Hz "}, {1000.0, "1 kHz "}, {below, "1000 Hz "}})
+    {
+        freq->Set(value); // as a host thread stores it
+        Ticks(1);
+        EXPECT_EQ(Caption(2), caption) << value;
+    }
+}
 } // namespace
