@@ -105,8 +105,8 @@ public:
     void DrawText(const IText& text, const char* str, const IRECT& bounds);
     // Sets bounds to the text's box aligned in bounds (height: the style's size); returns the width.
     float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
-    // The rectangles, in units, of the glyph masks that DrawText paints for the text in bounds, at the
-    // current scale: everything the text can ink lies inside them.
+    // The outline boxes, in units, of the glyphs as DrawText places them for the text in bounds at the
+    // current scale: the text inks only the pixels they touch.
     std::vector<IRECT> MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const;
     // The drawing fitted into width x height about the centre, turned by angle degrees clockwise.
     void DrawRotatedSVG(const ISVG& svg, float destCentreX, float destCentreY, float width, float height,

@@ -446,19 +446,17 @@ std::vector<IRECT> CairoBackend::MeasureTextInk(const IText& text, const char* s
     const float scale = stbtt_ScaleForPixelHeight(&placed.font->info, placed.pixelHeight);
     for (const PlacedGlyph& p : placed.glyphs)
     {
-        // The box GetGlyph sizes the mask by.
         int x0 = 0;
         int y0 = 0;
         int x1 = 0;
         int y1 = 0;
-        stbtt_GetGlyphBitmapBoxSubpixel(&placed.font->info, p.glyph, scale, scale,
-                                        static_cast<float>(p.subpixel) / kSubpixelSteps, 0.f, &x0, &y0, &x1,
-                                        &y1);
-        if (x1 <= x0 || y1 <= y0)
+        if (!stbtt_GetGlyphBox(&placed.font->info, p.glyph, &x0, &y0, &x1, &y1) || x1 <= x0 || y1 <= y0)
             continue;
+        // The outline as the glyph's mask is rendered: shifted by the quarter pixels, font units upwards.
+        const double left = p.whole + static_cast<double>(p.subpixel) / kSubpixelSteps;
         const auto units = [this](double pixels) { return static_cast<float>(pixels / mScale); };
-        boxes.emplace_back(units(p.whole + x0), units(placed.baseline + y0), units(p.whole + x1),
-                           units(placed.baseline + y1));
+        boxes.emplace_back(units(left + x0 * scale), units(placed.baseline - y1 * scale),
+                           units(left + x1 * scale), units(placed.baseline - y0 * scale));
     }
     return boxes;
 }

@@ -46,7 +46,7 @@ public:
     void DrawText(const IText& text, const char* str, const IRECT& bounds);
     // Width in units; height is the style's size.
     float MeasureText(const IText& text, const char* str) const;
-    // The glyph masks' rectangles in units, placed as DrawText places them.
+    // The glyphs' outline boxes in units, placed as DrawText places them.
     std::vector<IRECT> MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const;
     void DrawRotatedSVG(const SVGHolder& svg, float cx, float cy, float w, float h, double angle);
 

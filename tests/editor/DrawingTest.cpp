@@ -50,13 +50,14 @@ TEST_F(DrawingTest, KnobTurnsFromMinus135To135)
     auto* knob =
         static_cast<ISVGKnobControl*>(g->AttachControl(new ISVGKnobControl(IRECT(20, 20, 180, 180), svg, 6)));
 
-    // The pointer, 65 units from the centre (100, 100): lower left at 0, top at 0.5, lower right at 1.
+    // The pointer, on the rim 77.75 units from the centre (100, 100): lower left at 0, top at 0.5, lower
+    // right at 1.
     const struct
     {
         double value;
         float angle;
         int x, y;
-    } cases[] = {{0.0, -135.f, 54, 146}, {0.5, 0.f, 100, 35}, {1.0, 135.f, 146, 146}};
+    } cases[] = {{0.0, -135.f, 45, 154}, {0.5, 0.f, 100, 22}, {1.0, 135.f, 154, 154}};
     for (const auto& c : cases)
     {
         knob->SetValueFromDelegate(c.value);
