@@ -193,9 +193,7 @@ void IGraphics::UpdatePeers(IControl* pCaller, int callerValIdx)
     // What the parameter stored of the value sent, worked out here rather than read back: a host thread
     // may store its own value meanwhile, and that one must still reach the controls at the next tick.
     const double stored = param->Constrain(param->FromNormalized(pCaller->GetValue(callerValIdx)));
-    if (mParamValuesSeen.size() < static_cast<std::size_t>(mDelegate.NParams()))
-        mParamValuesSeen.resize(static_cast<std::size_t>(mDelegate.NParams()), std::nan(""));
-    mParamValuesSeen[static_cast<std::size_t>(paramIdx)] = stored;
+    ParamValueSeen(paramIdx) = stored;
     const double value = param->ToNormalized(stored);
     ForControlWithParam(paramIdx,
                         [pCaller, value](IControl* c)
@@ -205,15 +203,20 @@ void IGraphics::UpdatePeers(IControl* pCaller, int callerValIdx)
                         });
 }
 
-void IGraphics::UpdateControlsFromParameters()
+double& IGraphics::ParamValueSeen(int paramIdx)
 {
     if (mParamValuesSeen.size() < static_cast<std::size_t>(mDelegate.NParams()))
         mParamValuesSeen.resize(static_cast<std::size_t>(mDelegate.NParams()), std::nan(""));
+    return mParamValuesSeen[static_cast<std::size_t>(paramIdx)];
+}
+
+void IGraphics::UpdateControlsFromParameters()
+{
     for (int paramIdx = 0; paramIdx < mDelegate.NParams(); ++paramIdx)
     {
         const IParam* param = mDelegate.GetParam(paramIdx);
         const double value = param->Value(); // one read: a host thread may store again at any time
-        double& seen = mParamValuesSeen[static_cast<std::size_t>(paramIdx)];
+        double& seen = ParamValueSeen(paramIdx);
         if (value == seen)
             continue;
         seen = value;

@@ -165,6 +165,8 @@ protected:
 
 private:
     void OnDragResize(float x, float y);
+    // For a valid parameter index.
+    double& ParamValueSeen(int paramIdx);
     void OnScaleChanged();
 
     IGEditorDelegate& mDelegate;
