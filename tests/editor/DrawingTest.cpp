@@ -157,6 +157,27 @@ TEST_F(DrawingTest, DrawScaleLimitsAreHalfAndTwiceTheInitialScale)
     EXPECT_EQ(g->ImageHeight(), 600);
 }
 
+TEST_F(DrawingTest, EachControlIsClippedToItsRectangle)
+{
+    // A text wider than its label: what would stick out is never drawn, so nothing of it can stay behind
+    // when the label redraws only its own rectangle.
+    for (float scale : {1.f, 1.5f, 2.f})
+    {
+        const auto px = [scale](float units) { return static_cast<int>(units * scale); };
+        auto g = Make(scale);
+        ASSERT_TRUE(g->LoadFont("Roboto-Regular", kFontPath.c_str()));
+        g->AttachPanelBackground(IColor(255, 255, 255, 255));
+        auto* label = static_cast<ITextControl*>(
+            g->AttachControl(new ITextControl(IRECT(420, 20, 580, 180), "1000 Hz ", IText(51.2f))));
+        DrawPending(*g);
+        EXPECT_EQ(NonWhitePixels(*g, 0, 0, px(420), g->ImageHeight()), 0) << scale;
+        EXPECT_GT(NonWhitePixels(*g, px(420), px(20), px(580), px(180)), 500) << scale;
+        label->SetStr("2 kHz ");
+        DrawPending(*g);
+        EXPECT_EQ(NonWhitePixels(*g, 0, 0, px(420), g->ImageHeight()), 0) << scale;
+    }
+}
+
 TEST_F(DrawingTest, HiddenGroupsLeaveThePanelWhite)
 {
     auto g = Make();
