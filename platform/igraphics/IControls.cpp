@@ -4,14 +4,11 @@
 #include "IGraphicsEditorDelegate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace iplug::igraphics
 {
-namespace
-{
-constexpr double kWheelStep = 0.01;
-} // namespace
-
 ICaptionControl::ICaptionControl(const IRECT& bounds, int paramIdx, const IText& text, const IColor& bgColor,
                                  bool showParamLabel)
     : ITextControl(bounds, "", text, bgColor), mShowParamLabel(showParamLabel)
@@ -27,6 +24,15 @@ void ICaptionControl::OnAttached()
         mValue = param->GetNormalized();
     UpdateStr();
     ITextControl::OnAttached();
+}
+
+void ICaptionControl::SetValueFromDelegate(double value, int valIdx)
+{
+    const std::string shown = mStr.Get();
+    ITextControl::SetValueFromDelegate(value, valIdx);
+    UpdateStr();
+    if (shown != mStr.Get())
+        SetDirty(false);
 }
 
 void ICaptionControl::SetDirty(bool triggerAction, int valIdx)
@@ -88,7 +94,18 @@ void IKnobControlBase::OnMouseDblClick(float, float, const IMouseMod&)
 
 void IKnobControlBase::OnMouseWheel(float, float, const IMouseMod&, float d)
 {
-    SetValue(GetValue() + kWheelStep * static_cast<double>(d));
+    const IParam* param = GetParam();
+    if (param && param->GetStepped() && param->GetStep() > 0.0)
+    {
+        // Whole notches step from the value shown; fractions (a trackpad's) add up to later steps.
+        mWheelNotches += static_cast<double>(d);
+        const double steps = std::trunc(mWheelNotches);
+        mWheelNotches -= steps;
+        const double value = param->FromNormalized(GetValue()) + steps * param->GetStep();
+        SetValue(param->ToNormalized(param->Constrain(value)));
+    }
+    else
+        SetValue(GetValue() + kWheelGearing * static_cast<double>(d));
     SetDirty(true);
 }
 

@@ -14,6 +14,9 @@ public:
                     const IColor& bgColor = DEFAULT_BGCOLOR, bool showParamLabel = true);
 
     void OnAttached() override;
+    // Redrawn whenever the text changes, also for a value of the same normalised position as the last
+    // one (Freq's 1000 Hz and the double below it, say).
+    void SetValueFromDelegate(double value, int valIdx = 0) override;
     void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx) override;
 
 private:
@@ -22,7 +25,9 @@ private:
     bool mShowParamLabel;
 };
 
-// A knob: a vertical drag, a wheel step or a double-click (back to the default) change its value.
+// A knob: a vertical drag, a wheel step or a double-click (back to the default) change its value. A wheel
+// notch (one unit of the wheel's delta) moves a stepped parameter by one step and any other parameter by
+// kWheelGearing of its normalised range.
 class IKnobControlBase : public IControl
 {
 public:
@@ -36,12 +41,16 @@ public:
 
     double GetGearing() const { return mGearing; }
 
+    static constexpr double kWheelGearing = 0.01;
+
 protected:
     // The value snapped to the bound parameter's step, when it has one.
     double Constrain(double normalized) const;
 
     double mGearing;
     double mMouseDragValue = 0.0;
+    // Fractions of a notch not yet turned into a step of a stepped parameter.
+    double mWheelNotches = 0.0;
 };
 
 // Draws its drawing in its rectangle, turned about the centre from -135 degrees at value 0 to +135 at 1.

@@ -190,7 +190,11 @@ void IGraphics::UpdatePeers(IControl* pCaller, int callerValIdx)
     const IParam* param = mDelegate.GetParam(paramIdx);
     if (!param)
         return;
-    const double value = param->GetNormalized();
+    // What the parameter stored of the value sent, worked out here rather than read back: a host thread
+    // may store its own value meanwhile, and that one must still reach the controls at the next tick.
+    const double stored = param->Constrain(param->FromNormalized(pCaller->GetValue(callerValIdx)));
+    ParamValueSeen(paramIdx) = stored;
+    const double value = param->ToNormalized(stored);
     ForControlWithParam(paramIdx,
                         [pCaller, value](IControl* c)
                         {
@@ -199,16 +203,25 @@ void IGraphics::UpdatePeers(IControl* pCaller, int callerValIdx)
                         });
 }
 
+double& IGraphics::ParamValueSeen(int paramIdx)
+{
+    if (mParamValuesSeen.size() < static_cast<std::size_t>(mDelegate.NParams()))
+        mParamValuesSeen.resize(static_cast<std::size_t>(mDelegate.NParams()), std::nan(""));
+    return mParamValuesSeen[static_cast<std::size_t>(paramIdx)];
+}
+
 void IGraphics::UpdateControlsFromParameters()
 {
-    for (const auto& control : mControls)
+    for (int paramIdx = 0; paramIdx < mDelegate.NParams(); ++paramIdx)
     {
-        const IParam* param = mDelegate.GetParam(control->GetParamIdx());
-        if (!param)
+        const IParam* param = mDelegate.GetParam(paramIdx);
+        const double value = param->Value(); // one read: a host thread may store again at any time
+        double& seen = ParamValueSeen(paramIdx);
+        if (value == seen)
             continue;
-        const double value = param->GetNormalized();
-        if (control->GetValue() != value)
-            control->SetValueFromDelegate(value);
+        seen = value;
+        const double normalized = param->ToNormalized(value);
+        ForControlWithParam(paramIdx, [normalized](IControl* c) { c->SetValueFromDelegate(normalized); });
     }
 }
 
@@ -245,6 +258,11 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
     return w;
 }
 
+std::vector<IRECT> IGraphics::MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const
+{
+    return mBackend->MeasureTextInk(text, str, bounds);
+}
+
 void IGraphics::DrawRotatedSVG(const ISVG& svg, float destCentreX, float destCentreY, float width,
                                float height, double angle)
 {
@@ -268,11 +286,18 @@ void IGraphics::Draw(const IRECT& area)
     const IRECT drawn = mBackend->BeginFrame(area);
     if (!drawn.Empty())
     {
+        const auto drawClipped = [this, &drawn](IControl& control)
+        {
+            if (control.IsHidden() || !control.GetRECT().Intersects(drawn))
+                return;
+            mBackend->PushClip(control.GetRECT());
+            control.Draw(*this);
+            mBackend->PopClip();
+        };
         for (const auto& control : mControls)
-            if (!control->IsHidden() && control->GetRECT().Intersects(drawn))
-                control->Draw(*this);
-        if (mCornerResizer && !mCornerResizer->IsHidden() && mCornerResizer->GetRECT().Intersects(drawn))
-            mCornerResizer->Draw(*this);
+            drawClipped(*control);
+        if (mCornerResizer)
+            drawClipped(*mCornerResizer);
         mBackend->EndFrame();
         ++mFramesDrawn;
     }
@@ -400,6 +425,9 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta)
 {
+    // A wheel event that turns nothing (a zero or broken delta) is no gesture.
+    if (delta == 0.f || !std::isfinite(delta))
+        return;
     IControl* control = GetMouseControl(x, y);
     if (!control)
         return;

@@ -83,11 +83,13 @@ public:
     // Every control of the list, in list order, whose group is non-empty and equals group.
     void ForControlInGroup(const char* group, const IControlFunction& func);
     void ForAllControls(const IControlFunction& func);
-    // The other controls bound to the caller's parameter take the parameter's value, without action.
+    // After the caller sent its value to its parameter: the other controls bound to the parameter take
+    // the value the parameter stored, without action, and the timer counts that value as seen.
     void UpdatePeers(IControl* pCaller, int callerValIdx);
-    // Every bound control whose value differs from its parameter's current normalised value takes that
-    // value, without action: how changes made on other threads (host automation, a restore) reach the
-    // editor. Run by the view's timer before it draws.
+    // For each parameter whose value differs from the one last seen here, every bound control takes the
+    // new value, without action: how changes made elsewhere (host automation, a restore, other threads)
+    // reach the editor. A user's own edit is seen when it is sent, so a control the user moved (a knob
+    // between two steps of its parameter, say) is never set back. Run by the view's timer before it draws.
     void UpdateControlsFromParameters();
 
     void SetLayoutOnResize(bool layoutOnResize) { mLayoutOnResize = layoutOnResize; }
@@ -103,13 +105,18 @@ public:
     void DrawText(const IText& text, const char* str, const IRECT& bounds);
     // Sets bounds to the text's box aligned in bounds (height: the style's size); returns the width.
     float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+    // The outline boxes, in units, of the glyphs as DrawText places them for the text in bounds at the
+    // current scale: the text inks only the pixels they touch.
+    std::vector<IRECT> MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const;
     // The drawing fitted into width x height about the centre, turned by angle degrees clockwise.
     void DrawRotatedSVG(const ISVG& svg, float destCentreX, float destCentreY, float width, float height,
                         double angle);
 
     // The union of the dirty controls' rectangles, hidden ones included; false when nothing is dirty.
     bool IsDirty(IRECT& area) const;
-    // Redraws every visible control touching area (whole device pixels), the resizer last; all clean.
+    // Redraws every visible control touching area (whole device pixels), the resizer last, each clipped
+    // to its rectangle rounded out to whole device pixels; all clean. Nothing a control draws can then
+    // lie outside the area that its rectangle dirties.
     void Draw(const IRECT& area);
     void SetAllControlsDirty();
     long NFramesDrawn() const { return mFramesDrawn; }
@@ -158,6 +165,8 @@ protected:
 
 private:
     void OnDragResize(float x, float y);
+    // For a valid parameter index.
+    double& ParamValueSeen(int paramIdx);
     void OnScaleChanged();
 
     IGEditorDelegate& mDelegate;
@@ -184,6 +193,8 @@ private:
     float mMouseDownWindowX = 0.f;
     float mMouseDownWindowY = 0.f;
     long mFramesDrawn = 0;
+    // Per parameter: the value last brought to its controls or sent by them; NaN before the first tick.
+    std::vector<double> mParamValuesSeen;
 
     std::unique_ptr<CairoBackend> mBackend;
 };

@@ -288,6 +288,27 @@ IRECT CairoBackend::BeginFrame(const IRECT& area)
             static_cast<float>(y1) / mScale};
 }
 
+void CairoBackend::PushClip(const IRECT& bounds)
+{
+    if (!Ready())
+        return;
+    cairo_t* cr = mSurface->cr;
+    cairo_save(cr);
+    const double x0 = std::floor(bounds.L * mScale);
+    const double y0 = std::floor(bounds.T * mScale);
+    const double x1 = std::ceil(bounds.R * mScale);
+    const double y1 = std::ceil(bounds.B * mScale);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+    cairo_clip(cr);
+}
+
+void CairoBackend::PopClip()
+{
+    if (Ready())
+        cairo_restore(mSurface->cr);
+}
+
 void CairoBackend::EndFrame()
 {
     if (!Ready())
@@ -361,13 +382,15 @@ const Glyph& CairoBackend::GetGlyph(const Font& font, int glyph, float pixelHeig
     return *mGlyphs.emplace(key, std::move(g)).first->second;
 }
 
-void CairoBackend::DrawText(const IText& text, const char* str, const IRECT& bounds)
+CairoBackend::PlacedText CairoBackend::Place(const IText& text, const char* str, const IRECT& bounds) const
 {
+    PlacedText placed;
     const Font* font = FindFont(text.mFont);
-    if (!Ready() || !font || !str || !*str || text.mSize <= 0.f)
-        return;
-    const float pixelHeight = text.mSize * mScale;
-    const float scale = stbtt_ScaleForPixelHeight(&font->info, pixelHeight);
+    if (!font || !str || !*str || text.mSize <= 0.f)
+        return placed;
+    placed.font = font;
+    placed.pixelHeight = text.mSize * mScale;
+    const float scale = stbtt_ScaleForPixelHeight(&font->info, placed.pixelHeight);
     const TextRun run = LayOut(*font, str, scale);
     const float ascent = scale * static_cast<float>(font->ascent);
     const float descent = scale * static_cast<float>(font->descent);
@@ -382,22 +405,60 @@ void CairoBackend::DrawText(const IText& text, const char* str, const IRECT& bou
         baseline = bounds.MH() * mScale + 0.5f * (ascent + descent);
     else if (text.mVAlign == EVAlign::Bottom)
         baseline = bounds.B * mScale + descent;
-    const double y = std::round(baseline);
+    placed.baseline = std::round(baseline);
 
-    cairo_t* cr = mSurface->cr;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    SetSource(cr, text.mFGColor);
     for (const auto& [glyph, penX] : run.glyphs)
     {
         const float gx = x + penX;
         const float whole = std::floor(gx);
         const int subpixel = std::min(kSubpixelSteps - 1, static_cast<int>((gx - whole) * kSubpixelSteps));
-        const Glyph& g = GetGlyph(*font, glyph, pixelHeight, subpixel);
+        placed.glyphs.push_back({glyph, whole, subpixel});
+    }
+    return placed;
+}
+
+void CairoBackend::DrawText(const IText& text, const char* str, const IRECT& bounds)
+{
+    if (!Ready())
+        return;
+    const PlacedText placed = Place(text, str, bounds);
+    if (!placed.font)
+        return;
+    cairo_t* cr = mSurface->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    SetSource(cr, text.mFGColor);
+    for (const PlacedGlyph& p : placed.glyphs)
+    {
+        const Glyph& g = GetGlyph(*placed.font, p.glyph, placed.pixelHeight, p.subpixel);
         if (g.mask)
-            cairo_mask_surface(cr, g.mask, whole + g.x0, y + g.y0);
+            cairo_mask_surface(cr, g.mask, p.whole + g.x0, placed.baseline + g.y0);
     }
     cairo_restore(cr);
+}
+
+std::vector<IRECT> CairoBackend::MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const
+{
+    std::vector<IRECT> boxes;
+    const PlacedText placed = Place(text, str, bounds);
+    if (!placed.font)
+        return boxes;
+    const float scale = stbtt_ScaleForPixelHeight(&placed.font->info, placed.pixelHeight);
+    for (const PlacedGlyph& p : placed.glyphs)
+    {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        if (!stbtt_GetGlyphBox(&placed.font->info, p.glyph, &x0, &y0, &x1, &y1) || x1 <= x0 || y1 <= y0)
+            continue;
+        // The outline as the glyph's mask is rendered: shifted by the quarter pixels, font units upwards.
+        const double left = p.whole + static_cast<double>(p.subpixel) / kSubpixelSteps;
+        const auto units = [this](double pixels) { return static_cast<float>(pixels / mScale); };
+        boxes.emplace_back(units(left + x0 * scale), units(placed.baseline - y1 * scale),
+                           units(left + x1 * scale), units(placed.baseline - y0 * scale));
+    }
+    return boxes;
 }
 
 float CairoBackend::MeasureText(const IText& text, const char* str) const

@@ -37,12 +37,17 @@ public:
     // Clips to area rounded out to whole pixels and clears it; returns that area in units.
     IRECT BeginFrame(const IRECT& area);
     void EndFrame();
+    // Within a frame: drawing is also clipped to bounds rounded out to whole pixels, until PopClip.
+    void PushClip(const IRECT& bounds);
+    void PopClip();
 
     void FillRect(const IColor& color, const IRECT& bounds);
     void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3);
     void DrawText(const IText& text, const char* str, const IRECT& bounds);
     // Width in units; height is the style's size.
     float MeasureText(const IText& text, const char* str) const;
+    // The glyphs' outline boxes in units, placed as DrawText places them.
+    std::vector<IRECT> MeasureTextInk(const IText& text, const char* str, const IRECT& bounds) const;
     void DrawRotatedSVG(const SVGHolder& svg, float cx, float cy, float w, float h, double angle);
 
     int Width() const { return mPixelW; }
@@ -68,6 +73,22 @@ private:
         std::size_t operator()(const GlyphKey& k) const;
     };
 
+    // A glyph as DrawText paints it: pen position in whole device pixels and the quarter-pixel offset.
+    struct PlacedGlyph
+    {
+        int glyph;
+        float whole;
+        int subpixel;
+    };
+    struct PlacedText
+    {
+        const Font* font = nullptr;
+        float pixelHeight = 0.f;
+        double baseline = 0.0; // whole device pixels
+        std::vector<PlacedGlyph> glyphs;
+    };
+    // Empty (no font) when nothing would be drawn.
+    PlacedText Place(const IText& text, const char* str, const IRECT& bounds) const;
     const Font* FindFont(const char* fontID) const;
     const Glyph& GetGlyph(const Font& font, int glyph, float pixelHeight, int subpixel);
     bool Ready() const;

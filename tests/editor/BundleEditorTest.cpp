@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kAll},
         EditorCase{
             "ModeDoubleClick", {"--set", "Mode=L&S", "--dblclick", "100,100"}, 1000, 200, 1, kModeFlip},
-        EditorCase{"ModeWheel", {"--wheel", "100,100,20"}, 1000, 200, 1, kThree},
+        EditorCase{"ModeWheel", {"--wheel", "100,100,1"}, 1000, 200, 1, kThree},
+        EditorCase{"ModeWheelTwice", {"--wheel", "100,100,1", "--wheel", "100,100,1"}, 1000, 200, 1, kAll},
         // The corner handle: dragged to half size; a double-click on it then changes nothing.
         EditorCase{"HandleDrag", {"--set", "Mode=L&S", "--drag", "990,190,-95"}, 500, 100, 0.5, kAll},
         EditorCase{"HandleDoubleClick",

@@ -50,13 +50,14 @@ TEST_F(DrawingTest, KnobTurnsFromMinus135To135)
     auto* knob =
         static_cast<ISVGKnobControl*>(g->AttachControl(new ISVGKnobControl(IRECT(20, 20, 180, 180), svg, 6)));
 
-    // The pointer, 65 units from the centre (100, 100): lower left at 0, top at 0.5, lower right at 1.
+    // The pointer, on the rim 77.75 units from the centre (100, 100): lower left at 0, top at 0.5, lower
+    // right at 1.
     const struct
     {
         double value;
         float angle;
         int x, y;
-    } cases[] = {{0.0, -135.f, 54, 146}, {0.5, 0.f, 100, 35}, {1.0, 135.f, 146, 146}};
+    } cases[] = {{0.0, -135.f, 45, 154}, {0.5, 0.f, 100, 22}, {1.0, 135.f, 154, 154}};
     for (const auto& c : cases)
     {
         knob->SetValueFromDelegate(c.value);
@@ -154,6 +155,27 @@ TEST_F(DrawingTest, DrawScaleLimitsAreHalfAndTwiceTheInitialScale)
     g->Resize(kWidth, kHeight, 1.5f);
     EXPECT_EQ(g->ImageWidth(), 3000);
     EXPECT_EQ(g->ImageHeight(), 600);
+}
+
+TEST_F(DrawingTest, EachControlIsClippedToItsRectangle)
+{
+    // A text wider than its label: what would stick out is never drawn, so nothing of it can stay behind
+    // when the label redraws only its own rectangle.
+    for (float scale : {1.f, 1.5f, 2.f})
+    {
+        const auto px = [scale](float units) { return static_cast<int>(units * scale); };
+        auto g = Make(scale);
+        ASSERT_TRUE(g->LoadFont("Roboto-Regular", kFontPath.c_str()));
+        g->AttachPanelBackground(IColor(255, 255, 255, 255));
+        auto* label = static_cast<ITextControl*>(
+            g->AttachControl(new ITextControl(IRECT(420, 20, 580, 180), "1000 Hz ", IText(51.2f))));
+        DrawPending(*g);
+        EXPECT_EQ(NonWhitePixels(*g, 0, 0, px(420), g->ImageHeight()), 0) << scale;
+        EXPECT_GT(NonWhitePixels(*g, px(420), px(20), px(580), px(180)), 500) << scale;
+        label->SetStr("2 kHz ");
+        DrawPending(*g);
+        EXPECT_EQ(NonWhitePixels(*g, 0, 0, px(420), g->ImageHeight()), 0) << scale;
+    }
 }
 
 TEST_F(DrawingTest, HiddenGroupsLeaveThePanelWhite)

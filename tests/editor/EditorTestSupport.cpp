@@ -140,6 +140,13 @@ void Drag(NSView* view, double x, double y, double dy)
     view->mouseUp(Event(NSEventTypeLeftMouseUp, x, y + dy));
 }
 
+void Wheel(NSView* view, double x, double y, double notches)
+{
+    NSEvent e = Event(NSEventTypeScrollWheel, x, y);
+    e.deltaY = notches;
+    view->scrollWheel(e);
+}
+
 ::testing::AssertionResult GroupHidden(IGraphics* g, int paramIdx, bool hidden)
 {
     for (int k = 0; k < 3; ++k)

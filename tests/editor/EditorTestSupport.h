@@ -67,6 +67,9 @@ void DoubleClick(NSView* view, double x, double y);
 // A press at (x, y), one drag step to (x, y + dy) and the release there.
 void Drag(NSView* view, double x, double y, double dy);
 
+// A wheel event of the given notches (up when positive).
+void Wheel(NSView* view, double x, double y, double notches);
+
 // Every control of the group of a parameter (label, caption, knob) hidden, or every one shown.
 ::testing::AssertionResult GroupHidden(IGraphics* g, int paramIdx, bool hidden);
 

@@ -204,10 +204,8 @@ TEST_F(GroupVisibilityTest, EditsOnTheModeKnobReapplyTheRule)
     EXPECT_EQ(HostGet(kMode), 0.f);
     EXPECT_EQ(ShownGroups(), 0u);
 
-    // A wheel step: up to L&H.
-    NSEvent wheel = Event(NSEventTypeScrollWheel, 100, 100);
-    wheel.deltaY = 20;
-    view->scrollWheel(wheel);
+    // A wheel notch: up to L&H.
+    Wheel(view, 100, 100, 1);
     EXPECT_EQ(HostGet(kMode), 1.f);
     EXPECT_EQ(ShownGroups(), kFreq);
 }

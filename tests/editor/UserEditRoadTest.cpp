@@ -2,7 +2,12 @@
 // knobs and captions without any action function.
 #include "ToolkitTestSupport.h"
 
+#include <Cocoa/Cocoa.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -92,6 +97,49 @@ TEST_F(UserEditRoadTest, DoubleClickSetsDefaultAndWheelSteps)
     EXPECT_EQ(dlg.CountOf(RoadEvent::Action), 1);
     EXPECT_EQ(dlg.CountOf(RoadEvent::Begin), 1);
     EXPECT_EQ(dlg.CountOf(RoadEvent::End), 1);
+}
+
+TEST_F(UserEditRoadTest, EachWheelEventIsOneGestureThatTheTickKeeps)
+{
+    auto* view = static_cast<NSView*>(graphics->GetWindow());
+    ASSERT_NE(view, nullptr);
+    const auto wheel = [&](float notches, double value)
+    {
+        dlg.events.clear();
+        graphics->OnMouseWheel(100, 100, IMouseMod(), notches);
+        view->displayIfNeeded(); // the view's timer
+        EXPECT_EQ(dlg.GetParam(0)->Value(), value) << notches;
+        EXPECT_DOUBLE_EQ(graphics->GetControlWithTag(0)->GetValue(), value / 3.0);
+        ASSERT_EQ(dlg.events.size(), 4u) << notches;
+        const RoadEvent::Kind kinds[] = {RoadEvent::Begin, RoadEvent::Send, RoadEvent::Action,
+                                         RoadEvent::End};
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(dlg.events[k].kind, kinds[k]);
+            EXPECT_EQ(dlg.events[k].paramIdx, 0);
+        }
+        EXPECT_EQ(dlg.events[1].value, value);
+        EXPECT_EQ(dlg.events[2].value, value); // the action sees the stored value
+    };
+    // Mode from L&S, one step a notch, down to C&S and no further.
+    for (double value : {2.0, 1.0, 0.0, 0.0})
+        wheel(-1.f, value);
+    // Fractions of a notch (a trackpad's) add up to a step.
+    wheel(0.4f, 0.0);
+    wheel(0.4f, 0.0);
+    wheel(0.4f, 1.0);
+    wheel(3.f, 3.0);
+
+    // A wheel event that turns nothing is no gesture.
+    for (float notches : {0.f, std::nanf(""), std::numeric_limits<float>::infinity()})
+    {
+        dlg.events.clear();
+        graphics->OnMouseWheel(100, 100, IMouseMod(), notches);
+        graphics->OnMouseWheel(500, 100, IMouseMod(), notches);
+        EXPECT_TRUE(dlg.events.empty()) << notches;
+    }
+    EXPECT_EQ(dlg.GetParam(0)->Value(), 3.0);
+    EXPECT_EQ(dlg.GetParam(6)->Value(), -30.0);
 }
 
 TEST_F(UserEditRoadTest, HostChangeMovesKnobAndCaptionWithoutAction)
