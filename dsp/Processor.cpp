@@ -461,7 +461,8 @@ void main__Processor::initialiseState()
 namespace
 {
 
-template <void (main__Processor::*setter)(float)> ParamBinding bind(main__Processor* processor, int index)
+template <void (main__Processor::*setter)(float)>
+ParamBinding bind(main__Processor* processor, ParamIndex index)
 {
     return ParamBinding{ParamSpecTable[static_cast<size_t>(index)],
                         [processor](float v) { (processor->*setter)(v); }};
@@ -472,11 +473,15 @@ template <void (main__Processor::*setter)(float)> ParamBinding bind(main__Proces
 ParamBindingList main__Processor::createParameterList()
 {
     return ParamBindingList{
-        bind<&main__Processor::setModeIn>(this, 0),         bind<&main__Processor::setFlipIn>(this, 1),
-        bind<&main__Processor::setFrequencyIn>(this, 2),    bind<&main__Processor::setAttackIn>(this, 3),
-        bind<&main__Processor::setSustainIn>(this, 4),      bind<&main__Processor::setSensitivityIn>(this, 5),
-        bind<&main__Processor::setThresholdIn>(this, 6),    bind<&main__Processor::setReleaseIn>(this, 7),
-        bind<&main__Processor::setStereoLinkLsIn>(this, 8),
+        bind<&main__Processor::setModeIn>(this, kModeIn),
+        bind<&main__Processor::setFlipIn>(this, kFlipIn),
+        bind<&main__Processor::setFrequencyIn>(this, kFrequencyIn),
+        bind<&main__Processor::setAttackIn>(this, kAttackIn),
+        bind<&main__Processor::setSustainIn>(this, kSustainIn),
+        bind<&main__Processor::setSensitivityIn>(this, kSensitivityIn),
+        bind<&main__Processor::setThresholdIn>(this, kThresholdIn),
+        bind<&main__Processor::setReleaseIn>(this, kReleaseIn),
+        bind<&main__Processor::setStereoLinkLsIn>(this, kStereoLinkLsIn),
     };
 }
 

@@ -23,24 +23,25 @@ Written inputsOf(main__Processor& p, int index)
     LevelSeparator& l = g.levelSeparator;
     switch (index)
     {
-    case 0:
+    case kModeIn:
         return {{&g.modeA.input.pendingValue, &g.modeB.input.pendingValue},
                 {&g.modeA.input.changed, &g.modeB.input.changed}};
-    case 1:
+    case kFlipIn:
         return {{&g.flipA.input.pendingValue, &g.flipB.input.pendingValue},
                 {&g.flipA.input.changed, &g.flipB.input.changed}};
-    case 2:
+    case kFrequencyIn:
         return {{&g.crossover.frequency.pendingValue}, {&g.crossover.frequency.changed}};
-    case 3:
+    case kAttackIn:
         return {{&t.attackEnvelope.times.pendingValue.releaseMs}, {&t.attackEnvelope.times.changed}};
-    case 4:
+    case kSustainIn:
         return {{&t.sustainEnvelope.times.pendingValue.releaseMs}, {&t.sustainEnvelope.times.changed}};
-    case 5:
+    case kSensitivityIn:
         return {{&t.sensitivity.input.pendingValue}, {&t.sensitivity.input.changed}};
-    case 6:
+    case kThresholdIn:
         return {{&l.gainStage.threshold.input.pendingValue}, {&l.gainStage.threshold.input.changed}};
-    case 7:
+    case kReleaseIn:
         return {{&l.levelEnvelope.times.pendingValue.releaseMs}, {&l.levelEnvelope.times.changed}};
+    case kStereoLinkLsIn:
     default:
         return {{&l.stereoLink.input.pendingValue}, {&l.stereoLink.input.changed}};
     }
