@@ -1,5 +1,7 @@
 #include "dsp/Processor.h"
 
+#include "dsp/Division.h"
+
 #include <array>
 #include <cstring>
 #include <type_traits>
@@ -60,34 +62,36 @@ inline Lanes centreOf(Lanes h, float widthPercent)
     return stereoLinkMix(h, widthPercent);
 }
 
-inline Lanes partA(int32_t mode, Lanes h, Lanes centre, Lanes low, Lanes sustain, Lanes loud)
+inline Lanes partA(Division d, Lanes h, Lanes centre, Lanes low, Lanes sustain, Lanes loud)
 {
-    switch (mode & 3)
+    switch (d)
     {
-    case 0:
+    case Division::CentreSide:
         return centre;
-    case 1:
+    case Division::LowHigh:
         return low;
-    case 2:
+    case Division::AttackSustain:
         return h - sustain;
-    default:
-        return loud;
+    case Division::LoudSoft:
+        break;
     }
+    return loud;
 }
 
-inline Lanes partB(int32_t mode, Lanes h, Lanes centre, Lanes high, Lanes sustain, Lanes loud)
+inline Lanes partB(Division d, Lanes h, Lanes centre, Lanes high, Lanes sustain, Lanes loud)
 {
-    switch (mode & 3)
+    switch (d)
     {
-    case 0:
+    case Division::CentreSide:
         return h - centre;
-    case 1:
+    case Division::LowHigh:
         return high;
-    case 2:
+    case Division::AttackSustain:
         return sustain;
-    default:
-        return h - loud;
+    case Division::LoudSoft:
+        break;
     }
+    return h - loud;
 }
 
 // Every node ticked with its polls, frame by frame.
@@ -127,10 +131,10 @@ void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA,
     for (int32_t i = 0; i < n; ++i)
     {
         const Lanes h = run.h[i];
-        const Lanes a =
-            partA(tickPolledValue(g.modeA, fs), h, centre[i], run.low[i], run.sustain[i], run.loud[i]);
-        const Lanes b =
-            partB(tickPolledValue(g.modeB, fs), h, centre[i], run.high[i], run.sustain[i], run.loud[i]);
+        const Division dA = divisionOf(tickPolledValue(g.modeA, fs));
+        const Lanes a = partA(dA, h, centre[i], run.low[i], run.sustain[i], run.loud[i]);
+        const Division dB = divisionOf(tickPolledValue(g.modeB, fs));
+        const Lanes b = partB(dB, h, centre[i], run.high[i], run.sustain[i], run.loud[i]);
         const int32_t fA = tickPolledValue(g.flipA, fs);
         store(outA[i], tickDcBlocker(g.outputDcBlockerA, fs, (fA & 1) == 0 ? a : b));
         const int32_t fB = tickPolledValue(g.flipB, fs);
@@ -194,9 +198,9 @@ void skipPolls(GraphState& g, int32_t n)
     }
 }
 
-// The selections and the output blockers over a steady run, for one pair of modes: each mode is a
+// The selections and the output blockers over a steady run, for one pair of divisions: each is a
 // constant of its instantiation, so the loop forms only the parts it selects.
-template <int32_t modeA, int32_t modeB>
+template <Division divisionA, Division divisionB>
 void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* outB, int32_t n)
 {
     const float width = g.width.workingValue;
@@ -208,8 +212,8 @@ void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* o
     {
         const Lanes h = run.h[i];
         const Lanes centre = centreOf(h, width);
-        const Lanes a = partA(modeA, h, centre, run.low[i], run.sustain[i], run.loud[i]);
-        const Lanes b = partB(modeB, h, centre, run.high[i], run.sustain[i], run.loud[i]);
+        const Lanes a = partA(divisionA, h, centre, run.low[i], run.sustain[i], run.loud[i]);
+        const Lanes b = partB(divisionB, h, centre, run.high[i], run.sustain[i], run.loud[i]);
         store(outA[i], stepDcBlocker(dcA, flipA ? b : a));
         store(outB[i], stepDcBlocker(dcB, flipB ? a : b));
     }
@@ -219,13 +223,22 @@ void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* o
 
 using OutputPass = void (*)(GraphState&, const Run&, StereoFrame*, StereoFrame*, int32_t);
 
-template <size_t... pair> constexpr std::array<OutputPass, 16> makeOutputPasses(std::index_sequence<pair...>)
+constexpr size_t kDivisionPairs = kDivisions.size() * kDivisions.size();
+
+template <size_t... pair>
+constexpr std::array<OutputPass, kDivisionPairs> makeOutputPasses(std::index_sequence<pair...>)
 {
-    return {&outputPass<static_cast<int32_t>(pair / 4), static_cast<int32_t>(pair % 4)>...};
+    return {&outputPass<kDivisions[pair / kDivisions.size()], kDivisions[pair % kDivisions.size()]>...};
 }
 
-// Indexed by modeA * 4 + modeB.
-constexpr std::array<OutputPass, 16> outputPasses = makeOutputPasses(std::make_index_sequence<16>{});
+// Indexed by outputPassIndex.
+constexpr std::array<OutputPass, kDivisionPairs> outputPasses =
+    makeOutputPasses(std::make_index_sequence<kDivisionPairs>{});
+
+constexpr size_t outputPassIndex(Division a, Division b)
+{
+    return static_cast<size_t>(a) * kDivisions.size() + static_cast<size_t>(b);
+}
 
 // n frames in which no node polls: every working value holds for the whole run. The transient
 // separator's rectifier runs inside the passes of its neighbours; the level separator's takes its
@@ -318,14 +331,14 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         std::memcpy(&rl, &rt, sizeof(AdaaRectifier));
     }
 
-    const int32_t modeA = g.modeA.workingValue & 3;
-    const int32_t modeB = g.modeB.workingValue & 3;
+    const Division divisionA = divisionOf(g.modeA.workingValue);
+    const Division divisionB = divisionOf(g.modeB.workingValue);
     // The separators' last stages hold no state: formed only when a selection keeps them. A slewed
     // value at rest (no steps left) holds its output for the whole run.
     {
         SlewedValue sensitivity = ts.sensitivity;
         const bool moving = sensitivity.stepsLeft != 0;
-        if (modeA == 2 || modeB == 2)
+        if (divisionA == Division::AttackSustain || divisionB == Division::AttackSustain)
         {
             const Lanes held = load(sensitivity.current);
             for (int32_t i = 0; i < n; ++i)
@@ -347,7 +360,7 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         GainStage& stage = ls.gainStage;
         const bool moving = stage.threshold.stepsLeft != 0 || stage.ratioAbove.stepsLeft != 0 ||
                             stage.ratioBelow.stepsLeft != 0;
-        if (modeA == 3 || modeB == 3)
+        if (divisionA == Division::LoudSoft || divisionB == Division::LoudSoft)
         {
             if (moving)
             {
@@ -381,7 +394,7 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
         }
     }
 
-    outputPasses[modeA * 4 + modeB](g, run, outA, outB, n);
+    outputPasses[outputPassIndex(divisionA, divisionB)](g, run, outA, outB, n);
     skipPolls(g, n);
 }
 
@@ -439,8 +452,8 @@ int32_t main__Processor::renderFrames(int32_t n)
 void main__Processor::initialiseState()
 {
     GraphState& g = graphState;
-    initialise(g.modeA.input, 0.0f, true);
-    initialise(g.modeB.input, 0.0f, true);
+    initialise(g.modeA.input, modeValue(Division::CentreSide), true);
+    initialise(g.modeB.input, modeValue(Division::CentreSide), true);
     initialise(g.flipA.input, 0.0f, true);
     initialise(g.flipB.input, 0.0f, true);
     initialise(g.width.input, 100.0f, true);

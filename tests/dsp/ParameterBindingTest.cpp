@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "dsp/Division.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,8 @@ TEST(InitialiseState, GivesEveryValueInputItsInitialValueAndFlag)
         bool changed;
     };
     const Row rows[] = {
-        {"modeA", g.modeA.input, 0.0f, true},
-        {"modeB", g.modeB.input, 0.0f, true},
+        {"modeA", g.modeA.input, modeValue(Division::CentreSide), true},
+        {"modeB", g.modeB.input, modeValue(Division::CentreSide), true},
         {"flipA", g.flipA.input, 0.0f, true},
         {"flipB", g.flipB.input, 0.0f, true},
         {"width", g.width.input, 100.0f, true},
@@ -169,7 +170,7 @@ TEST(InitialiseState, OverwritesAValueSetBeforeIt)
     auto b = std::make_unique<main__Processor>();
     a->sampleRate = b->sampleRate = 48000.0;
     a->setThresholdIn(-12.0f);
-    a->setModeIn(3.0f);
+    a->setModeIn(modeValue(Division::LoudSoft));
     a->initialiseState();
     b->initialiseState();
     EXPECT_EQ(std::memcmp(&a->graphState, &b->graphState, sizeof(GraphState)), 0);
