@@ -13,6 +13,12 @@ struct AdaaAbs
     StereoFrame prevD1; // D1 of the previous step
 };
 
+inline bool sameState(const AdaaAbs& a, const AdaaAbs& b)
+{
+    return sameBits(a.x2, b.x2) && sameBits(a.x1, b.x1) && sameBits(a.prevF2, b.prevF2) &&
+           sameBits(a.prevD1, b.prevD1);
+}
+
 inline constexpr double kAdaaTolerance = 1e-7;
 
 inline Lanes adaaF1(Lanes u)

@@ -14,6 +14,13 @@ struct HalfbandDownsampler
     AllpassChain chainB;
 };
 
+inline bool sameState(const HalfbandDownsampler& a, const HalfbandDownsampler& b)
+{
+    return sameBits(a.subSamples[0], b.subSamples[0]) && sameBits(a.subSamples[1], b.subSamples[1]) &&
+           a.writePosition == b.writePosition && sameState(a.chainA, b.chainA) &&
+           sameState(a.chainB, b.chainB);
+}
+
 inline void writeSubSample(HalfbandDownsampler& down, Lanes r)
 {
     store(down.subSamples[down.writePosition & 1], r);

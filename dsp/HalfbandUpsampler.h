@@ -13,6 +13,12 @@ struct HalfbandUpsampler
     AllpassChain chainB;
 };
 
+inline bool sameState(const HalfbandUpsampler& a, const HalfbandUpsampler& b)
+{
+    return sameBits(a.subSamples[0], b.subSamples[0]) && sameBits(a.subSamples[1], b.subSamples[1]) &&
+           a.readPosition == b.readPosition && sameState(a.chainA, b.chainA) && sameState(a.chainB, b.chainB);
+}
+
 inline void tickHalfbandUpsampler(HalfbandUpsampler& up, Lanes x)
 {
     store(up.subSamples[0], tickAllpassChain(up.chainA, kChainA, x));

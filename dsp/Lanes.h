@@ -4,6 +4,7 @@
 
 #include "dsp/StereoFrame.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,15 @@ inline void store(StereoFrame& f, Lanes v)
 inline StereoFrame toFrame(Lanes v)
 {
     return StereoFrame{v[0], v[1]};
+}
+// Alike to the bit (a NaN matches the same NaN, 0.0 does not match -0.0).
+inline bool sameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+inline bool sameBits(const StereoFrame& a, const StereoFrame& b)
+{
+    return sameBits(a.left, b.left) && sameBits(a.right, b.right);
 }
 inline Lanes splat(double v)
 {

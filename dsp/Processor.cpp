@@ -40,11 +40,11 @@ void runRectifiers(GraphState& g, Run& run, Lanes* rectified, Lanes* levelRectif
 {
     AdaaRectifier& rt = g.transientSeparator.rectifier;
     AdaaRectifier& rl = g.levelSeparator.rectifier;
-    const bool shared = std::memcmp(&rt, &rl, sizeof(AdaaRectifier)) == 0;
+    const bool shared = sameState(rt, rl);
     runAdaaRectifier(rt, run.h, run.sub0, run.sub1, rectified, n);
     if (shared)
     {
-        std::memcpy(&rl, &rt, sizeof(AdaaRectifier));
+        rl = rt;
         if (levelRectified != rectified)
         {
             std::memcpy(levelRectified, rectified, sizeof(Lanes) * static_cast<size_t>(n));
@@ -250,7 +250,7 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
     LevelSeparator& ls = g.levelSeparator;
     AdaaRectifier& rt = ts.rectifier;
     AdaaRectifier& rl = ls.rectifier;
-    const bool shared = std::memcmp(&rt, &rl, sizeof(AdaaRectifier)) == 0;
+    const bool shared = sameState(rt, rl);
     if (rt.firstRun == 0)
     {
         rt.abs = AdaaAbs{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
@@ -328,7 +328,7 @@ void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFr
     }
     if (shared)
     {
-        std::memcpy(&rl, &rt, sizeof(AdaaRectifier));
+        rl = rt;
     }
 
     const Division divisionA = divisionOf(g.modeA.workingValue);
