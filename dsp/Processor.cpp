@@ -3,7 +3,6 @@
 #include "dsp/Division.h"
 
 #include <array>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -23,8 +22,9 @@ struct Run
     Lanes h[kRunFrames];
     Lanes low[kRunFrames];
     Lanes high[kRunFrames];
-    Lanes sub0[kRunFrames];
+    Lanes sub0[kRunFrames]; // after the rectifiers: the transient separator's rectified frames
     Lanes sub1[kRunFrames];
+    Lanes levelRectified[kRunFrames]; // the level separator's, when its rectifier computes its own
     Lanes envS[kRunFrames];
     Lanes envA[kRunFrames];
     Lanes env[kRunFrames];
@@ -32,28 +32,30 @@ struct Run
     Lanes loud[kRunFrames];
 };
 
-// Rectifies run.h for the transient separator into `rectified` and for the level separator into
-// `levelRectified`. Rectifiers in the same state fed the same
-// frames give the same frames, so one computes and the other takes its state; they differ only if
-// written from outside, and then each computes its own.
-void runRectifiers(GraphState& g, Run& run, Lanes* rectified, Lanes* levelRectified, int32_t n)
+// Rectifiers in the same state fed the same frames give the same frames, so while the separators'
+// two are alike, the transient separator's computes and the level separator's takes its state and
+// frames (shared). Alike they stay alike; they differ only if written from outside between calls,
+// and then each computes its own.
+bool rectifiersShared(const GraphState& g)
+{
+    return sameState(g.transientSeparator.rectifier, g.levelSeparator.rectifier);
+}
+
+// Rectifies run.h: the transient separator's frames into run.sub0, the level separator's into
+// run.levelRectified unless shared. The rectifier's run is inlined: its loops then see the run's
+// own arrays.
+[[gnu::flatten]] void rectifierPass(GraphState& g, Run& run, int32_t n, bool shared)
 {
     AdaaRectifier& rt = g.transientSeparator.rectifier;
     AdaaRectifier& rl = g.levelSeparator.rectifier;
-    const bool shared = sameState(rt, rl);
-    runAdaaRectifier(rt, run.h, run.sub0, run.sub1, rectified, n);
+    runAdaaRectifier(rt, run.h, run.sub0, run.sub1, run.sub0, n);
     if (shared)
     {
         rl = rt;
-        if (levelRectified != rectified)
-        {
-            std::memcpy(levelRectified, rectified, sizeof(Lanes) * static_cast<size_t>(n));
-        }
     }
     else
     {
-        Lanes scratch[2][kRunFrames];
-        runAdaaRectifier(rl, run.h, scratch[0], scratch[1], levelRectified, n);
+        runAdaaRectifier(rl, run.h, run.levelRectified, run.sub1, run.levelRectified, n);
     }
 }
 
@@ -95,7 +97,8 @@ inline Lanes partB(Division d, Lanes h, Lanes centre, Lanes high, Lanes sustain,
 }
 
 // Every node ticked with its polls, frame by frame.
-void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n)
+void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n,
+             bool shared)
 {
     Run run;
     Lanes centre[kRunFrames];
@@ -110,12 +113,10 @@ void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA,
     }
     TransientSeparator& ts = g.transientSeparator;
     LevelSeparator& ls = g.levelSeparator;
-    Lanes* const rectified = run.sub0;
-    Lanes levelRectified[kRunFrames];
-    runRectifiers(g, run, rectified, levelRectified, n);
+    rectifierPass(g, run, n, shared);
     for (int32_t i = 0; i < n; ++i)
     {
-        const Lanes r2 = stereoLinkMix(rectified[i], tickPolledValue(ts.stereoLink, fs));
+        const Lanes r2 = stereoLinkMix(run.sub0[i], tickPolledValue(ts.stereoLink, fs));
         const Lanes envS = tickEnvelopeFollower(ts.sustainEnvelope, fs, r2);
         const Lanes envA = tickEnvelopeFollower(ts.attackEnvelope, fs, r2);
         const Lanes gS =
@@ -124,7 +125,8 @@ void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA,
     }
     for (int32_t i = 0; i < n; ++i)
     {
-        const Lanes r2 = stereoLinkMix(levelRectified[i], tickPolledValue(ls.stereoLink, fs));
+        const Lanes r = shared ? run.sub0[i] : run.levelRectified[i];
+        const Lanes r2 = stereoLinkMix(r, tickPolledValue(ls.stereoLink, fs));
         const Lanes env = tickEnvelopeFollower(ls.levelEnvelope, fs, r2);
         run.loud[i] = run.h[i] * tickGainStage(ls.gainStage, fs, env);
     }
@@ -198,8 +200,104 @@ void skipPolls(GraphState& g, int32_t n)
     }
 }
 
-// The selections and the output blockers over a steady run, for one pair of divisions: each is a
-// constant of its instantiation, so the loop forms only the parts it selects.
+// The passes of a steady run: n frames in which no node polls, so that every working value holds
+// for the whole run. Each pass runs a few nodes over all n frames by their stage functions.
+
+// The input DC blocker and the crossover: h, low and high.
+void inputPass(GraphState& g, const StereoFrame* in, Run& run, int32_t n)
+{
+    DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
+    CrossoverLanes crossover = loadLanes(g.crossover);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes h = stepDcBlocker(dc, load(in[i]));
+        run.h[i] = h;
+        const CrossoverBands bands = stepCrossover(crossover, h);
+        run.low[i] = bands.low;
+        run.high[i] = bands.high;
+    }
+    storeLanes(g.inputDcBlocker, dc);
+    storeLanes(g.crossover, crossover);
+}
+
+// The separators' stereo links and envelope followers: envS, envA and env.
+void followerPass(GraphState& g, Run& run, int32_t n, bool shared)
+{
+    TransientSeparator& ts = g.transientSeparator;
+    LevelSeparator& ls = g.levelSeparator;
+    const float linkT = ts.stereoLink.workingValue;
+    const float linkL = ls.stereoLink.workingValue;
+    EnvelopeFollowerLanes sustainEnvelope = loadLanes(ts.sustainEnvelope);
+    EnvelopeFollowerLanes attackEnvelope = loadLanes(ts.attackEnvelope);
+    EnvelopeFollowerLanes levelEnvelope = loadLanes(ls.levelEnvelope);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes r = run.sub0[i];
+        const Lanes r2t = stereoLinkMix(r, linkT);
+        run.envS[i] = stepEnvelopeFollower(sustainEnvelope, r2t);
+        run.envA[i] = stepEnvelopeFollower(attackEnvelope, r2t);
+        const Lanes r2l = stereoLinkMix(shared ? r : run.levelRectified[i], linkL);
+        run.env[i] = stepEnvelopeFollower(levelEnvelope, r2l);
+    }
+    storeLanes(ts.sustainEnvelope, sustainEnvelope);
+    storeLanes(ts.attackEnvelope, attackEnvelope);
+    storeLanes(ls.levelEnvelope, levelEnvelope);
+}
+
+// The separators' last stages hold no state: each is formed only when a selection keeps it (kept),
+// otherwise only its ramps move on. A slewed value at rest holds its output for the whole run.
+
+// The sustain part, with the sensitivity's ramp.
+void sustainPass(TransientSeparator& ts, Run& run, int32_t n, bool kept)
+{
+    SlewedValue sensitivity = ts.sensitivity;
+    const bool moving = ramping(sensitivity);
+    if (kept)
+    {
+        const Lanes held = load(sensitivity.current);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const Lanes gS = moving ? stepSlewedValue(sensitivity) : held;
+            run.sustain[i] = transientSustain(run.h[i], run.envS[i], run.envA[i], gS);
+        }
+    }
+    else if (moving)
+    {
+        advanceSlewedValue(sensitivity, n);
+    }
+    ts.sensitivity = sensitivity;
+}
+
+// The loud part, with the gain stage's ramps.
+void loudPass(GainStage& stage, Run& run, int32_t n, bool kept)
+{
+    const bool moving = gainStageRamping(stage);
+    if (kept)
+    {
+        if (moving)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                run.loud[i] = run.h[i] * stepGainStage(stage, run.env[i]);
+            }
+        }
+        else
+        {
+            const ExpanderCurveLanes terms = restingGainStageTerms(stage);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                run.loud[i] = run.h[i] * evaluateExpanderCurve(terms, run.env[i]);
+            }
+        }
+    }
+    else if (moving)
+    {
+        advanceGainStage(stage, n);
+    }
+}
+
+// The selections and the output DC blockers, for one pair of divisions: each is a constant of its
+// instantiation, so the loop forms only the parts it selects.
 template <Division divisionA, Division divisionB>
 void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* outB, int32_t n)
 {
@@ -240,161 +338,23 @@ constexpr size_t outputPassIndex(Division a, Division b)
     return static_cast<size_t>(a) * kDivisions.size() + static_cast<size_t>(b);
 }
 
-// n frames in which no node polls: every working value holds for the whole run. The transient
-// separator's rectifier runs inside the passes of its neighbours; the level separator's takes its
-// state and frames when the two are in the same state (see runRectifiers).
-void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n)
+bool keeps(Division a, Division b, Division d)
+{
+    return a == d || b == d;
+}
+
+void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n,
+               bool shared)
 {
     Run run;
-    TransientSeparator& ts = g.transientSeparator;
-    LevelSeparator& ls = g.levelSeparator;
-    AdaaRectifier& rt = ts.rectifier;
-    AdaaRectifier& rl = ls.rectifier;
-    const bool shared = sameState(rt, rl);
-    if (rt.firstRun == 0)
-    {
-        rt.abs = AdaaAbs{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
-        rt.firstRun = 1;
-    }
-    {
-        DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
-        CrossoverLanes crossover = loadLanes(g.crossover);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const Lanes h = stepDcBlocker(dc, load(in[i]));
-            run.h[i] = h;
-            const CrossoverBands bands = stepCrossover(crossover, h);
-            run.low[i] = bands.low;
-            run.high[i] = bands.high;
-        }
-        storeLanes(g.inputDcBlocker, dc);
-        storeLanes(g.crossover, crossover);
-    }
-    {
-        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
-        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            upsampleFrame(upA, upB, run.h[i], run.sub0[i], run.sub1[i]);
-        }
-        storeLanes(rt.upsampler.chainA, upA);
-        storeLanes(rt.upsampler.chainB, upB);
-    }
-    const Lanes sub0 = run.sub0[n - 1];
-    const Lanes sub1 = run.sub1[n - 1];
-    {
-        AdaaAbsLanes abs = loadLanes(rt.abs);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            run.sub0[i] = stepAdaaAbs(abs, run.sub0[i]);
-            run.sub1[i] = stepAdaaAbs(abs, run.sub1[i]);
-        }
-        storeLanes(rt.abs, abs);
-        finishRectifierRun(rt, sub0, sub1, run.sub0[n - 1], run.sub1[n - 1]);
-    }
-
-    Lanes levelRectified[kRunFrames];
-    if (!shared)
-    {
-        Lanes scratch[kRunFrames];
-        runAdaaRectifier(rl, run.h, levelRectified, scratch, levelRectified, n);
-    }
-    {
-        const float linkT = ts.stereoLink.workingValue;
-        const float linkL = ls.stereoLink.workingValue;
-        AllpassChainLanes downA = loadLanes(rt.downsampler.chainA);
-        AllpassChainLanes downB = loadLanes(rt.downsampler.chainB);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            run.sub0[i] = downsampleFrame(downA, downB, run.sub0[i], run.sub1[i]);
-        }
-        storeLanes(rt.downsampler.chainA, downA);
-        storeLanes(rt.downsampler.chainB, downB);
-        EnvelopeFollowerLanes sustainEnvelope = loadLanes(ts.sustainEnvelope);
-        EnvelopeFollowerLanes attackEnvelope = loadLanes(ts.attackEnvelope);
-        EnvelopeFollowerLanes levelEnvelope = loadLanes(ls.levelEnvelope);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const Lanes r = run.sub0[i];
-            const Lanes r2t = stereoLinkMix(r, linkT);
-            run.envS[i] = stepEnvelopeFollower(sustainEnvelope, r2t);
-            run.envA[i] = stepEnvelopeFollower(attackEnvelope, r2t);
-            const Lanes r2l = stereoLinkMix(shared ? r : levelRectified[i], linkL);
-            run.env[i] = stepEnvelopeFollower(levelEnvelope, r2l);
-        }
-        storeLanes(ts.sustainEnvelope, sustainEnvelope);
-        storeLanes(ts.attackEnvelope, attackEnvelope);
-        storeLanes(ls.levelEnvelope, levelEnvelope);
-    }
-    if (shared)
-    {
-        rl = rt;
-    }
-
-    const Division divisionA = divisionOf(g.modeA.workingValue);
-    const Division divisionB = divisionOf(g.modeB.workingValue);
-    // The separators' last stages hold no state: formed only when a selection keeps them. A slewed
-    // value at rest (no steps left) holds its output for the whole run.
-    {
-        SlewedValue sensitivity = ts.sensitivity;
-        const bool moving = sensitivity.stepsLeft != 0;
-        if (divisionA == Division::AttackSustain || divisionB == Division::AttackSustain)
-        {
-            const Lanes held = load(sensitivity.current);
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const Lanes gS = moving ? stepSlewedValue(sensitivity) : held;
-                run.sustain[i] = transientSustain(run.h[i], run.envS[i], run.envA[i], gS);
-            }
-        }
-        else if (moving)
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
-                stepSlewedValue(sensitivity);
-            }
-        }
-        ts.sensitivity = sensitivity;
-    }
-    {
-        GainStage& stage = ls.gainStage;
-        const bool moving = stage.threshold.stepsLeft != 0 || stage.ratioAbove.stepsLeft != 0 ||
-                            stage.ratioBelow.stepsLeft != 0;
-        if (divisionA == Division::LoudSoft || divisionB == Division::LoudSoft)
-        {
-            if (moving)
-            {
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    const Lanes thr = stepSlewedValue(stage.threshold);
-                    const Lanes p2 = stepSlewedValue(stage.ratioAbove);
-                    const Lanes p3 = stepSlewedValue(stage.ratioBelow);
-                    run.loud[i] = run.h[i] * expanderCurve(stage.curve, run.env[i], thr, p2, p3);
-                }
-            }
-            else
-            {
-                const ExpanderCurveLanes terms =
-                    refreshExpanderCurve(stage.curve, load(stage.threshold.current),
-                                         load(stage.ratioAbove.current), load(stage.ratioBelow.current));
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    run.loud[i] = run.h[i] * evaluateExpanderCurve(terms, run.env[i]);
-                }
-            }
-        }
-        else if (moving)
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
-                stepSlewedValue(stage.threshold);
-                stepSlewedValue(stage.ratioAbove);
-                stepSlewedValue(stage.ratioBelow);
-            }
-        }
-    }
-
-    outputPasses[outputPassIndex(divisionA, divisionB)](g, run, outA, outB, n);
+    inputPass(g, in, run, n);
+    rectifierPass(g, run, n, shared);
+    followerPass(g, run, n, shared);
+    const Division a = divisionOf(g.modeA.workingValue);
+    const Division b = divisionOf(g.modeB.workingValue);
+    sustainPass(g.transientSeparator, run, n, keeps(a, b, Division::AttackSustain));
+    loudPass(g.levelSeparator.gainStage, run, n, keeps(a, b, Division::LoudSoft));
+    outputPasses[outputPassIndex(a, b)](g, run, outA, outB, n);
     skipPolls(g, n);
 }
 
@@ -424,6 +384,7 @@ int32_t main__Processor::renderFrames(int32_t n)
     frameIndex = 0;
     if (n > 0)
     {
+        const bool shared = rectifiersShared(graphState);
         while (frameIndex < c)
         {
             const size_t at = static_cast<size_t>(frameIndex);
@@ -433,14 +394,14 @@ int32_t main__Processor::renderFrames(int32_t n)
             if (steady == 0)
             {
                 run = 1;
-                runFull(graphState, sampleRate, &inputFrames[at], &outputFramesA[at], &outputFramesB[at],
-                        run);
+                runFull(graphState, sampleRate, &inputFrames[at], &outputFramesA[at], &outputFramesB[at], run,
+                        shared);
             }
             else
             {
                 run = steady < left ? steady : left;
                 run = run < kRunFrames ? run : kRunFrames;
-                runSteady(graphState, &inputFrames[at], &outputFramesA[at], &outputFramesB[at], run);
+                runSteady(graphState, &inputFrames[at], &outputFramesA[at], &outputFramesB[at], run, shared);
             }
             frameIndex = frameIndex + run;
         }
