@@ -13,10 +13,10 @@ struct AdaaAbs
     StereoFrame prevD1; // D1 of the previous step
 };
 
-inline bool sameState(const AdaaAbs& a, const AdaaAbs& b)
+inline LaneMask bitsApart(const AdaaAbs& a, const AdaaAbs& b)
 {
-    return sameBits(a.x2, b.x2) && sameBits(a.x1, b.x1) && sameBits(a.prevF2, b.prevF2) &&
-           sameBits(a.prevD1, b.prevD1);
+    return bitsApart(a.x2, b.x2) | bitsApart(a.x1, b.x1) | bitsApart(a.prevF2, b.prevF2) |
+           bitsApart(a.prevD1, b.prevD1);
 }
 
 inline constexpr double kAdaaTolerance = 1e-7;

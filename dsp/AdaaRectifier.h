@@ -20,8 +20,8 @@ struct AdaaRectifier
 // same frames.
 inline bool sameState(const AdaaRectifier& a, const AdaaRectifier& b)
 {
-    return a.firstRun == b.firstRun && sameState(a.abs, b.abs) && sameState(a.upsampler, b.upsampler) &&
-           sameState(a.downsampler, b.downsampler);
+    return noBits(bitsApart(a.firstRun, b.firstRun) | bitsApart(a.abs, b.abs) |
+                  bitsApart(a.upsampler, b.upsampler) | bitsApart(a.downsampler, b.downsampler));
 }
 
 inline Lanes tickAdaaRectifier(AdaaRectifier& node, Lanes x)

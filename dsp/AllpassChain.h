@@ -29,10 +29,10 @@ static_assert(static_cast<double>(static_cast<float>(kChainB.k1)) == kChainB.k1)
 static_assert(static_cast<double>(static_cast<float>(kChainB.k2)) == kChainB.k2);
 static_assert(static_cast<double>(static_cast<float>(kChainB.k3)) == kChainB.k3);
 
-inline bool sameState(const AllpassChain& a, const AllpassChain& b)
+inline LaneMask bitsApart(const AllpassChain& a, const AllpassChain& b)
 {
-    return sameBits(a.prevIn, b.prevIn) && sameBits(a.prevOut1, b.prevOut1) &&
-           sameBits(a.prevOut2, b.prevOut2) && sameBits(a.prevOut3, b.prevOut3);
+    return bitsApart(a.prevIn, b.prevIn) | bitsApart(a.prevOut1, b.prevOut1) |
+           bitsApart(a.prevOut2, b.prevOut2) | bitsApart(a.prevOut3, b.prevOut3);
 }
 
 // The chain's state in registers, for running it over many frames.

@@ -14,11 +14,11 @@ struct HalfbandDownsampler
     AllpassChain chainB;
 };
 
-inline bool sameState(const HalfbandDownsampler& a, const HalfbandDownsampler& b)
+inline LaneMask bitsApart(const HalfbandDownsampler& a, const HalfbandDownsampler& b)
 {
-    return sameBits(a.subSamples[0], b.subSamples[0]) && sameBits(a.subSamples[1], b.subSamples[1]) &&
-           a.writePosition == b.writePosition && sameState(a.chainA, b.chainA) &&
-           sameState(a.chainB, b.chainB);
+    return bitsApart(a.subSamples[0], b.subSamples[0]) | bitsApart(a.subSamples[1], b.subSamples[1]) |
+           bitsApart(a.writePosition, b.writePosition) | bitsApart(a.chainA, b.chainA) |
+           bitsApart(a.chainB, b.chainB);
 }
 
 inline void writeSubSample(HalfbandDownsampler& down, Lanes r)

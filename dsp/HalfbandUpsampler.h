@@ -13,10 +13,11 @@ struct HalfbandUpsampler
     AllpassChain chainB;
 };
 
-inline bool sameState(const HalfbandUpsampler& a, const HalfbandUpsampler& b)
+inline LaneMask bitsApart(const HalfbandUpsampler& a, const HalfbandUpsampler& b)
 {
-    return sameBits(a.subSamples[0], b.subSamples[0]) && sameBits(a.subSamples[1], b.subSamples[1]) &&
-           a.readPosition == b.readPosition && sameState(a.chainA, b.chainA) && sameState(a.chainB, b.chainB);
+    return bitsApart(a.subSamples[0], b.subSamples[0]) | bitsApart(a.subSamples[1], b.subSamples[1]) |
+           bitsApart(a.readPosition, b.readPosition) | bitsApart(a.chainA, b.chainA) |
+           bitsApart(a.chainB, b.chainB);
 }
 
 inline void tickHalfbandUpsampler(HalfbandUpsampler& up, Lanes x)

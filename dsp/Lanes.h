@@ -38,9 +38,29 @@ inline bool sameBits(double a, double b)
 {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
+
+// The bits in which two values differ, lane by lane; the bitsApart of a node's state ORs those of
+// its fields, so that a whole state is compared without a branch per field.
+inline LaneMask bitsApart(const StereoFrame& a, const StereoFrame& b)
+{
+    LaneMask x;
+    LaneMask y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x ^ y;
+}
+inline LaneMask bitsApart(int32_t a, int32_t b)
+{
+    return LaneMask{a ^ b, 0};
+}
+inline bool noBits(LaneMask m)
+{
+    return (m[0] | m[1]) == 0;
+}
+
 inline bool sameBits(const StereoFrame& a, const StereoFrame& b)
 {
-    return sameBits(a.left, b.left) && sameBits(a.right, b.right);
+    return noBits(bitsApart(a, b));
 }
 inline Lanes splat(double v)
 {
