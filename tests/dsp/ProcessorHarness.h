@@ -1,7 +1,7 @@
 // Helpers shared by the dsp suites: a processor on the heap, set up as the plug-in shell does it.
 #pragma once
 
-#include "dsp/LiteralProcessor.h"
+#include "LiteralProcessor.h"
 #include "dsp/Processor.h"
 
 #include <cstdint>

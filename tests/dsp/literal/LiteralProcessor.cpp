@@ -1,4 +1,4 @@
-#include "dsp/LiteralProcessor.h"
+#include "LiteralProcessor.h"
 
 #include "dsp/Division.h"
 
