@@ -29,10 +29,6 @@ inline void store(StereoFrame& f, Lanes v)
 {
     std::memcpy(&f, &v, sizeof v);
 }
-inline StereoFrame toFrame(Lanes v)
-{
-    return StereoFrame{v[0], v[1]};
-}
 // Alike to the bit (a NaN matches the same NaN, 0.0 does not match -0.0).
 inline bool sameBits(double a, double b)
 {
