@@ -1,6 +1,8 @@
 // The four divisions of the input, in the order of modeIn's values and value texts.
 #pragma once
 
+#include "dsp/ParamTable.h"
+
 #include <array>
 #include <cstdint>
 
@@ -12,6 +14,7 @@ enum class Division : int32_t
     LoudSoft,      // L&S: loud and soft
 };
 
+// Every division, in order.
 inline constexpr std::array<Division, 4> kDivisions{Division::CentreSide, Division::LowHigh,
                                                     Division::AttackSustain, Division::LoudSoft};
 
@@ -26,3 +29,7 @@ constexpr float modeValue(Division d)
 {
     return static_cast<float>(d);
 }
+
+// The range of modeIn spans the divisions.
+static_assert(ParamSpecTable[kModeIn].rangeMin == modeValue(kDivisions.front()));
+static_assert(ParamSpecTable[kModeIn].rangeMax == modeValue(kDivisions.back()));
