@@ -36,7 +36,7 @@ inline Lanes tickGainStage(GainStage& stage, double sampleRate, Lanes env)
     return expanderCurve(stage.curve, env, thr, p2, p3);
 }
 
-// The stage functions, after the frame's polls: the gain as tickGainStage forms it.
+// The gain after the frame's polls, as tickGainStage forms it: thr, p2, p3, then the curve.
 inline Lanes stepGainStage(GainStage& stage, Lanes env)
 {
     const Lanes thr = stepSlewedValue(stage.threshold);
