@@ -13,6 +13,12 @@ struct AdaaAbs
     StereoFrame prevD1; // D1 of the previous step
 };
 
+inline LaneMask bitsApart(const AdaaAbs& a, const AdaaAbs& b)
+{
+    return bitsApart(a.x2, b.x2) | bitsApart(a.x1, b.x1) | bitsApart(a.prevF2, b.prevF2) |
+           bitsApart(a.prevD1, b.prevD1);
+}
+
 inline constexpr double kAdaaTolerance = 1e-7;
 
 inline Lanes adaaF1(Lanes u)

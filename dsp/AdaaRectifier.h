@@ -16,6 +16,14 @@ struct AdaaRectifier
     HalfbandDownsampler downsampler;
 };
 
+// Every field alike to the bit: two rectifiers in the same state fed the same frames give the
+// same frames.
+inline bool sameState(const AdaaRectifier& a, const AdaaRectifier& b)
+{
+    return noBits(bitsApart(a.firstRun, b.firstRun) | bitsApart(a.abs, b.abs) |
+                  bitsApart(a.upsampler, b.upsampler) | bitsApart(a.downsampler, b.downsampler));
+}
+
 inline Lanes tickAdaaRectifier(AdaaRectifier& node, Lanes x)
 {
     tickHalfbandUpsampler(node.upsampler, x);

@@ -4,7 +4,6 @@
 
 #include "dsp/Lanes.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -35,11 +34,6 @@ struct ExpanderCurveCache
     StereoFrame exponentAbove; // 1 / p2 - 1
     StereoFrame exponentBelow; // 1 / p3 - 1
 };
-
-inline bool sameBits(double a, double b)
-{
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
 
 inline void refreshThreshold(double thr, double& t, double& inverse)
 {

@@ -14,6 +14,13 @@ struct HalfbandDownsampler
     AllpassChain chainB;
 };
 
+inline LaneMask bitsApart(const HalfbandDownsampler& a, const HalfbandDownsampler& b)
+{
+    return bitsApart(a.subSamples[0], b.subSamples[0]) | bitsApart(a.subSamples[1], b.subSamples[1]) |
+           bitsApart(a.writePosition, b.writePosition) | bitsApart(a.chainA, b.chainA) |
+           bitsApart(a.chainB, b.chainB);
+}
+
 inline void writeSubSample(HalfbandDownsampler& down, Lanes r)
 {
     store(down.subSamples[down.writePosition & 1], r);

@@ -13,6 +13,13 @@ struct HalfbandUpsampler
     AllpassChain chainB;
 };
 
+inline LaneMask bitsApart(const HalfbandUpsampler& a, const HalfbandUpsampler& b)
+{
+    return bitsApart(a.subSamples[0], b.subSamples[0]) | bitsApart(a.subSamples[1], b.subSamples[1]) |
+           bitsApart(a.readPosition, b.readPosition) | bitsApart(a.chainA, b.chainA) |
+           bitsApart(a.chainB, b.chainB);
+}
+
 inline void tickHalfbandUpsampler(HalfbandUpsampler& up, Lanes x)
 {
     store(up.subSamples[0], tickAllpassChain(up.chainA, kChainA, x));

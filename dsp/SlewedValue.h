@@ -75,6 +75,20 @@ inline Lanes stepSlewedValue(SlewedValue& node)
     return load(node.current);
 }
 
+inline bool ramping(const SlewedValue& node)
+{
+    return node.stepsLeft != 0;
+}
+
+// n ramp steps whose outputs are not used.
+inline void advanceSlewedValue(SlewedValue& node, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        stepSlewedValue(node);
+    }
+}
+
 template <SlewConversion conversion>
 inline Lanes tickSlewedValue(SlewedValue& node, double sampleRate, double rate)
 {
