@@ -1,6 +1,7 @@
 #include "QuarnelEditor.h"
 
-#include "Quarnel.h"
+#include "IPlugEditorDelegate.h"
+#include "dsp/ParamTable.h"
 
 using namespace iplug::igraphics;
 
@@ -45,18 +46,19 @@ void LayoutEditor::operator()(IGraphics* pGraphics) const
 
     const IRECT bounds(0.f, 0.f, W, H);
     for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx)
-        mPlug->AddKnobGroup(pGraphics, paramIdx <= kLastDetentedKnob ? knobD : knob, kEditorBlack, paramIdx,
-                            bounds, kKnobSize, kColumns[paramIdx], kKnobTop, true, false);
+        AddKnobGroup(*mPlug, pGraphics, paramIdx <= kLastDetentedKnob ? knobD : knob, kEditorBlack, paramIdx,
+                     bounds, kKnobSize, kColumns[paramIdx], kKnobTop, true, false);
 
     const UpdateGroupVisibility updateGroupVisibility{pGraphics, mPlug};
     pGraphics->GetControlWithTag(0)->SetActionFunction(updateGroupVisibility);
     updateGroupVisibility(nullptr);
 }
 
-void Quarnel::AddKnobGroup(IGraphics* pGraphics, ISVG svg, IColor textColor, int32_t paramIdx, IRECT bounds,
-                           float knobSize, float hOffset, float vOffset, bool showUnit, bool smallCaption)
+void AddKnobGroup(const iplug::IEditorDelegate& plug, IGraphics* pGraphics, ISVG svg, IColor textColor,
+                  int32_t paramIdx, IRECT bounds, float knobSize, float hOffset, float vOffset, bool showUnit,
+                  bool smallCaption)
 {
-    const iplug::IParam* param = GetParam(paramIdx);
+    const iplug::IParam* param = plug.GetParam(paramIdx);
     const char* group = param->GetGroup();
 
     const IRECT base(bounds.L + hOffset, bounds.T + 0.f, (bounds.L + knobSize) + hOffset,

@@ -52,7 +52,10 @@ Quarnel::Quarnel(const iplug::InstanceInfo& info)
     for (std::size_t k = 0; k < list.size(); ++k)
         mParamBindings[k] = std::move(list[k]);
 
-    mMakeGraphicsFunc = MakeEditorGraphics{this};
+    // The editor sees the plug-in through the framework's delegate interfaces and takes the few settings
+    // it needs from the configuration here.
+    constexpr PluginConfig config = MakeQuarnelConfig();
+    mMakeGraphicsFunc = MakeEditorGraphics{this, config.plugWidth, config.plugHeight, config.bundleID};
     mLayoutFunc = LayoutEditor{this};
 }
 

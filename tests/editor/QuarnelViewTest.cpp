@@ -98,7 +98,7 @@ protected:
     {
         folders = &TestFolders();
         ASSERT_FALSE(folders->root.empty());
-        graphics.reset(MakeEditorGraphics{instance.plug}());
+        graphics.reset(instance.plug->mMakeGraphicsFunc());
     }
 
     void TearDown() override
