@@ -3,7 +3,7 @@
 // y = (D1 - D1prev) * 2 / (x - x2), with fallbacks when a difference is below 1e-7.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
 struct AdaaAbs
 {

@@ -2,9 +2,9 @@
 // time order (one state), half-band down-sampling with the chains crossed.
 #pragma once
 
-#include "dsp/AdaaAbs.h"
-#include "dsp/HalfbandDownsampler.h"
-#include "dsp/HalfbandUpsampler.h"
+#include "AdaaAbs.h"
+#include "HalfbandDownsampler.h"
+#include "HalfbandUpsampler.h"
 
 #include <cstdint>
 

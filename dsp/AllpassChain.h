@@ -2,7 +2,7 @@
 // H(z) = (k + z^-1) / (1 + k z^-1). Coefficients are single-precision constants used as doubles.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
 struct AllpassChain
 {

@@ -1,7 +1,7 @@
 // The four divisions of the input, in the order of modeIn's values and value texts.
 #pragma once
 
-#include "dsp/ParamTable.h"
+#include "ParamTable.h"
 
 #include <array>
 #include <cstdint>

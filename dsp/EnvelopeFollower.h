@@ -5,9 +5,9 @@
 // once the first frame has run), which gives the values of a tangent per lane and frame.
 #pragma once
 
-#include "dsp/Lanes.h"
-#include "dsp/PollGrid.h"
-#include "dsp/ValueInput.h"
+#include "Lanes.h"
+#include "PollGrid.h"
+#include "ValueInput.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // gain = q^(1/p3 - 1) below T, q^(1/p2 - 1) at or above it, capped at 1.9, and 1 below 1e-5.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
 #include <cmath>
 #include <cstdint>

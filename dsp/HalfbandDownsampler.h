@@ -2,7 +2,7 @@
 // earlier one; the output is (A + B) * 0.5.
 #pragma once
 
-#include "dsp/AllpassChain.h"
+#include "AllpassChain.h"
 
 #include <cstdint>
 

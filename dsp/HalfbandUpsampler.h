@@ -1,7 +1,7 @@
 // Polyphase half-band up-sampler: sub-sample 0 (the earlier) from chain A, sub-sample 1 from chain B.
 #pragma once
 
-#include "dsp/AllpassChain.h"
+#include "AllpassChain.h"
 
 #include <cstdint>
 

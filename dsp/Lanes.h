@@ -2,7 +2,7 @@
 // Element-wise IEEE arithmetic: each lane rounds exactly as the scalar expression would.
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "StereoFrame.h"
 
 #include <bit>
 #include <cmath>

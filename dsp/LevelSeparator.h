@@ -1,12 +1,12 @@
 // Loud part of "L&S": rectified input, stereo link, one follower, expander gain; loud = h * gain.
 #pragma once
 
-#include "dsp/AdaaRectifier.h"
-#include "dsp/EnvelopeFollower.h"
-#include "dsp/ExpanderCurve.h"
-#include "dsp/PolledValue.h"
-#include "dsp/SlewedValue.h"
-#include "dsp/StereoLink.h"
+#include "AdaaRectifier.h"
+#include "EnvelopeFollower.h"
+#include "ExpanderCurve.h"
+#include "PolledValue.h"
+#include "SlewedValue.h"
+#include "StereoLink.h"
 
 struct GainStage
 {

@@ -1,6 +1,6 @@
-#include "dsp/Processor.h"
+#include "Processor.h"
 
-#include "dsp/Division.h"
+#include "Division.h"
 
 #include <array>
 #include <type_traits>

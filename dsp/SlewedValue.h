@@ -2,9 +2,9 @@
 // a ramp of n = trunc(max(1, |delta| * fs / rate)) frames of delta / n, landing exactly on the target.
 #pragma once
 
-#include "dsp/Lanes.h"
-#include "dsp/PollGrid.h"
-#include "dsp/ValueInput.h"
+#include "Lanes.h"
+#include "PollGrid.h"
+#include "ValueInput.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "QuarnelEditor.h"
 
 #include "IPlugEditorDelegate.h"
-#include "dsp/ParamTable.h"
+#include "ParamTable.h"
 
 using namespace iplug::igraphics;
 

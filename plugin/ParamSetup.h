@@ -2,6 +2,6 @@
 #pragma once
 
 #include "IPlugParameter.h"
-#include "dsp/ParamTable.h"
+#include "ParamTable.h"
 
 void SetupParam(iplug::IParam& param, int paramIdx, const ParamSpec& spec);

@@ -4,7 +4,7 @@
 
 #include "IPlugAU.h"
 #include "ParamIndexQueue.h"
-#include "dsp/Processor.h"
+#include "Processor.h"
 
 #include <atomic>
 

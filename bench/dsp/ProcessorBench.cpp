@@ -2,10 +2,10 @@
 // 48 kHz of noise bursts, tones, silence, level steps across the expander's range, a chirp and hits,
 // with every parameter moving and all four modes in turn (and, separately, held in "L&S", the mode
 // with the most work). Reports ns per frame, the multiple of real time at 48 kHz and the speed-up.
+#include "Division.h"
 #include "LiteralProcessor.h"
+#include "Processor.h"
 #include "VariedProgram.h"
-#include "dsp/Division.h"
-#include "dsp/Processor.h"
 
 #include <benchmark/benchmark.h>
 

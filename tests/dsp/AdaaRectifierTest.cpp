@@ -1,4 +1,4 @@
-#include "dsp/AdaaRectifier.h"
+#include "AdaaRectifier.h"
 
 #include <gtest/gtest.h>
 

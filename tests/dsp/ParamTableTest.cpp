@@ -1,4 +1,4 @@
-#include "dsp/ParamTable.h"
+#include "ParamTable.h"
 
 #include <gtest/gtest.h>
 

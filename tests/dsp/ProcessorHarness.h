@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LiteralProcessor.h"
-#include "dsp/Processor.h"
+#include "Processor.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
+#include "Division.h"
 #include "ProcessorHarness.h"
-#include "dsp/Division.h"
 
 #include <gtest/gtest.h>
 

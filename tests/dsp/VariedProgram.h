@@ -3,8 +3,8 @@
 // and flip switching. Shared by the bit-identity suite and the benchmark.
 #pragma once
 
-#include "dsp/Division.h"
-#include "dsp/StereoFrame.h"
+#include "Division.h"
+#include "StereoFrame.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "LiteralProcessor.h"
 
-#include "dsp/Division.h"
+#include "Division.h"
 
 #include <cmath>
 
