@@ -35,15 +35,19 @@ quarnel_define_layer(cf USES headers)
 quarnel_define_layer(audiotoolbox USES cf headers)
 quarnel_define_layer(cocoa USES headers)
 quarnel_define_layer(framework_core)
-quarnel_define_layer(igraphics USES framework_core cocoa cf headers)
-quarnel_define_layer(iplug USES igraphics framework_core audiotoolbox cf headers)
+quarnel_define_layer(igraphics_api USES framework_core)
+quarnel_define_layer(igraphics_delegate USES igraphics_api framework_core)
+quarnel_define_layer(igraphics USES igraphics_delegate igraphics_api framework_core cocoa cf headers)
+quarnel_define_layer(iplug USES igraphics_delegate framework_core audiotoolbox cf headers)
 quarnel_define_layer(dsp)
-quarnel_define_layer(editor USES dsp iplug igraphics framework_core cocoa cf headers)
-quarnel_define_layer(plugin USES editor dsp iplug igraphics framework_core audiotoolbox cocoa cf headers)
+quarnel_define_layer(editor USES dsp iplug igraphics igraphics_delegate igraphics_api framework_core cocoa cf headers)
+quarnel_define_layer(plugin
+  USES editor dsp iplug igraphics igraphics_delegate igraphics_api framework_core audiotoolbox cocoa cf headers)
 quarnel_define_layer(host USES audiotoolbox cocoa cf headers)
 # Tests, benchmarks, fuzzers and the test-only libraries beside them.
 quarnel_define_layer(checks
-  USES host plugin editor dsp iplug igraphics framework_core cocoa audiotoolbox cf headers)
+  USES host plugin editor dsp iplug igraphics igraphics_delegate igraphics_api framework_core cocoa audiotoolbox cf
+       headers)
 
 function(quarnel_layer layer)
   cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
