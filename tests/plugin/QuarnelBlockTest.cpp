@@ -2,6 +2,7 @@
 // values its setters receive, the floating-point environment, chunking, bus-2 destinations and in-place
 // buffers against a processor driven directly, and the block before the first reset.
 #include "FenvDenormals.h"
+#include "ProcessorStart.h"
 #include "Quarnel.h"
 
 #include <gtest/gtest.h>
@@ -292,9 +293,7 @@ TEST_P(QuarnelRender, MatchesAProcessorDrivenDirectly)
     Block(buffers, c.nFrames);
 
     auto reference = std::make_unique<main__Processor>();
-    std::memset(static_cast<void*>(reference.get()), 0, sizeof *reference);
-    reference->sampleRate = 44100.0;
-    reference->initialiseState();
+    StartProcessor(*reference, 44100.0);
     ParamBindingList bindings = reference->createParameterList();
     for (int k = 0; k < kParamCount; ++k)
         bindings[static_cast<std::size_t>(k)].setter(static_cast<float>(plug->GetParam(k)->Value()));
