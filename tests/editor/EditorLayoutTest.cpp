@@ -66,8 +66,8 @@ TEST_F(EditorLayoutTest, TwentyEightControlsInOrder)
     EXPECT_EQ(panel->GetColor(), IColor(255, 255, 255, 255));
     EXPECT_TRUE(panel->GetIgnoreMouse());
 
-    const ISVG knobD = static_cast<ISVGKnobControl*>(g->GetControlWithTag(0))->GetSVG();
-    const ISVG knob = static_cast<ISVGKnobControl*>(g->GetControlWithTag(3))->GetSVG();
+    const ISVG knobD = static_cast<ISVGKnobControl*>(g->GetControlWithTag(kModeIn))->GetSVG();
+    const ISVG knob = static_cast<ISVGKnobControl*>(g->GetControlWithTag(kAttackIn))->GetSVG();
     EXPECT_TRUE(knobD.IsValid());
     EXPECT_TRUE(knob.IsValid());
     EXPECT_NE(knobD.mImage, knob.mImage);

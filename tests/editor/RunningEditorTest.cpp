@@ -38,7 +38,7 @@ protected:
     void Open(float mode)
     {
         ASSERT_NE(instance.plug, nullptr);
-        ASSERT_EQ(AudioUnitSetParameter(instance.unit, 0, kAudioUnitScope_Global, 0, mode, 0), noErr);
+        ASSERT_EQ(AudioUnitSetParameter(instance.unit, kModeIn, kAudioUnitScope_Global, 0, mode, 0), noErr);
         view = OpenEditor(instance.unit, window);
         ASSERT_NE(view, nullptr);
         g = instance.plug->GetUI();
@@ -134,22 +134,22 @@ TEST_F(RunningEditorTest, HostChangesMoveTheKnobAndNotchesGoOnFromThere)
 {
     Open(0);
     Ticks(1);
-    ASSERT_EQ(AudioUnitSetParameter(instance.unit, 0, kAudioUnitScope_Global, 0, 2, 0), noErr);
-    ASSERT_EQ(AudioUnitSetParameter(instance.unit, 6, kAudioUnitScope_Global, 0, -20, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(instance.unit, kModeIn, kAudioUnitScope_Global, 0, 2, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(instance.unit, kThresholdIn, kAudioUnitScope_Global, 0, -20, 0), noErr);
     Ticks(1);
-    EXPECT_DOUBLE_EQ(g->GetControlWithTag(0)->GetValue(), 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(g->GetControlWithTag(kModeIn)->GetValue(), 2.0 / 3.0);
     EXPECT_TRUE(GroupHidden(g, 3, true)) << "a host change applies no visibility";
     Wheel(view, 100, 100, 1);
     Ticks(1);
-    EXPECT_EQ(instance.plug->GetParam(0)->Value(), 3.0);
+    EXPECT_EQ(instance.plug->GetParam(kModeIn)->Value(), 3.0);
     EXPECT_TRUE(GroupHidden(g, 6, false));
     EXPECT_TRUE(GroupHidden(g, 2, true));
 
     // Thresh from the host's -20: a notch up is 0.38 dB.
     Wheel(view, 500, 100, 1);
     Ticks(2);
-    EXPECT_NEAR(instance.plug->GetParam(6)->Value(), -20 + 0.38, 1e-9);
-    EXPECT_EQ(Caption(6), "-20 dB");
+    EXPECT_NEAR(instance.plug->GetParam(kThresholdIn)->Value(), -20 + 0.38, 1e-9);
+    EXPECT_EQ(Caption(kThresholdIn), "-20 dB");
 }
 
 struct DefaultCase
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Knobs, DoubleClickTest,
 TEST_F(RunningEditorTest, CaptionFollowsAValueOfTheSameNormalisedPosition)
 {
     Open(1);
-    iplug::IParam* freq = instance.plug->GetParam(2);
+    iplug::IParam* freq = instance.plug->GetParam(kFrequencyIn);
     const double below = std::nextafter(std::nextafter(1000.0, 0.0), 0.0);
     ASSERT_EQ(freq->ToNormalized(below), freq->ToNormalized(1000.0));
     for (const auto& [value, caption] :
@@ -212,7 +212,7 @@ TEST_F(RunningEditorTest, CaptionFollowsAValueOfTheSameNormalisedPosition)
     {
         freq->Set(value); // as a host thread stores it
         Ticks(1);
-        EXPECT_EQ(Caption(2), caption) << value;
+        EXPECT_EQ(Caption(kFrequencyIn), caption) << value;
     }
 }
 } // namespace

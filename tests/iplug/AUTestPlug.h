@@ -3,6 +3,7 @@
 #pragma once
 
 #include "IPlugAU.h"
+#include "dsp/ParamTable.h"
 
 #include <AudioToolbox/AudioUnit.h>
 

@@ -156,9 +156,9 @@ TEST_F(QuarnelBlock, ABlockBeforeTheFirstResetInitialisesWithTheFrameworksRate)
 TEST_F(QuarnelBlock, TheSetterReceivesTheValueInSinglePrecisionUnrounded)
 {
     plug->ResetCallback();
-    plug->GetParam(2)->Set(1000.4);
+    plug->GetParam(kFrequencyIn)->Set(1000.4);
     plug->ParamChangeCallback(2);
-    plug->GetParam(3)->Set(10.7);
+    plug->GetParam(kAttackIn)->Set(10.7);
     plug->ParamChangeCallback(3);
     BlockBuffers buffers(16);
     Block(buffers, 16);
@@ -221,10 +221,10 @@ TEST_F(QuarnelBlock, AChangeDroppedByAFullRingStillReachesItsSetter)
     plug->ResetCallback();
     for (int i = 0; i < 9; ++i)
     {
-        plug->GetParam(2)->Set(100.0 + i);
+        plug->GetParam(kFrequencyIn)->Set(100.0 + i);
         plug->ParamChangeCallback(2);
     }
-    plug->GetParam(0)->Set(2.0);
+    plug->GetParam(kModeIn)->Set(2.0);
     plug->ParamChangeCallback(0);
 
     BlockBuffers buffers(8);
@@ -243,9 +243,9 @@ TEST_F(QuarnelBlock, WithoutAQueueBufferChangesStillReachTheSetters)
 {
     plug->mParamIndexQueue.buffer.Resize(0);
     plug->ResetCallback();
-    plug->GetParam(8)->Set(55.5);
+    plug->GetParam(kStereoLinkLsIn)->Set(55.5);
     plug->ParamChangeCallback(8);
-    plug->GetParam(1)->Set(1.0);
+    plug->GetParam(kFlipIn)->Set(1.0);
     plug->ParamChangeCallback(1);
     BlockBuffers buffers(8);
     Block(buffers, 8);
@@ -275,9 +275,9 @@ TEST_P(QuarnelRender, MatchesAProcessorDrivenDirectly)
     const RenderCase& c = GetParam();
     plug->SetBlockSize(4096);
     plug->SetSampleRate(44100.0);
-    plug->GetParam(0)->Set(c.mode);
-    plug->GetParam(2)->Set(1000.4);
-    plug->GetParam(8)->Set(40.0);
+    plug->GetParam(kModeIn)->Set(c.mode);
+    plug->GetParam(kFrequencyIn)->Set(1000.4);
+    plug->GetParam(kStereoLinkLsIn)->Set(40.0);
     plug->SetChannelConnections(iplug::kOutput, 2, 1, c.busBLeft);
     plug->SetChannelConnections(iplug::kOutput, 3, 1, c.busBRight);
     plug->OnParamReset(iplug::kReset);
