@@ -4,6 +4,7 @@
 #include <AudioToolbox/AudioUnit.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace iplug::au
 {
@@ -26,6 +27,21 @@ template <typename Call> OSStatus Guarded(Call&& call) noexcept
 inline bool IsFinite(double value)
 {
     return std::isfinite(value);
+}
+
+// A value from a host's property buffer, which need not be aligned for T.
+template <typename T> T Read(const void* data)
+{
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+// Writes a value into a host's property buffer (at least sizeof(T) bytes); noErr.
+template <typename T> OSStatus Write(void* data, const T& value)
+{
+    std::memcpy(data, &value, sizeof value);
+    return noErr;
 }
 
 // Owns one CoreFoundation reference and releases it at the end of its scope.

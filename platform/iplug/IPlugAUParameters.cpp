@@ -11,21 +11,12 @@ namespace iplug
 {
 namespace
 {
+using au::Read;
+using au::Write;
+
 int ParamIdx(AudioUnitParameterID id)
 {
     return id > static_cast<AudioUnitParameterID>(INT_MAX) ? -1 : static_cast<int>(id);
-}
-
-template <typename T> T Read(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-template <typename T> void Write(void* data, const T& value)
-{
-    std::memcpy(data, &value, sizeof value);
 }
 
 CFStringRef MakeString(const char* text)
@@ -173,8 +164,7 @@ OSStatus AUProperties::GetParameterInfo(const Call& call, void* data)
         info.cfNameString = name;
         info.flags |= kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
     }
-    Write(data, info);
-    return noErr;
+    return Write(data, info);
 }
 
 // The texts of the values min, min + 1, ... one per value text.
@@ -200,8 +190,7 @@ OSStatus AUProperties::GetParameterValueStrings(const Call& call, void* data)
         CFArrayAppendValue(strings, string);
         CFRelease(string);
     }
-    Write<CFArrayRef>(data, strings);
-    return noErr;
+    return Write<CFArrayRef>(data, strings);
 }
 
 OSStatus AUProperties::GetParameterClumpName(const Call& call, void* data)
@@ -213,8 +202,7 @@ OSStatus AUProperties::GetParameterClumpName(const Call& call, void* data)
     request.outName = MakeString(name.c_str());
     if (!request.outName)
         return au::kFailedCall;
-    Write(data, request);
-    return noErr;
+    return Write(data, request);
 }
 
 OSStatus AUProperties::GetParameterStringFromValue(const Call& call, void* data)
@@ -229,8 +217,7 @@ OSStatus AUProperties::GetParameterStringFromValue(const Call& call, void* data)
     request.outString = MakeString(text.Get());
     if (!request.outString)
         return au::kFailedCall;
-    Write(data, request);
-    return noErr;
+    return Write(data, request);
 }
 
 OSStatus AUProperties::GetParameterValueFromString(const Call& call, void* data)
@@ -251,7 +238,6 @@ OSStatus AUProperties::GetParameterValueFromString(const Call& call, void* data)
     if (!au::IsFinite(value))
         return kAudioUnitErr_InvalidPropertyValue;
     request.outValue = static_cast<AudioUnitParameterValue>(value);
-    Write(data, request);
-    return noErr;
+    return Write(data, request);
 }
 } // namespace iplug

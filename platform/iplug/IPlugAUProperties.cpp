@@ -10,6 +10,8 @@ namespace iplug
 {
 namespace
 {
+using au::Read;
+using au::Write;
 using Call = AUProperties::Call;
 
 enum ScopeBits : unsigned
@@ -45,19 +47,6 @@ struct Row
 template <typename T> UInt32 SizeOf(const Call&)
 {
     return static_cast<UInt32>(sizeof(T));
-}
-
-template <typename T> T Read(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-template <typename T> OSStatus Write(void* data, T value)
-{
-    std::memcpy(data, &value, sizeof value);
-    return noErr;
 }
 } // namespace
 
