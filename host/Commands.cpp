@@ -9,6 +9,8 @@
 #include "Unit.h"
 #include "WavFiles.h"
 
+#include <QuarnelPlatform/FourCharCode.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +54,7 @@ AudioComponentDescription ParseCodes(const std::string& type, const std::string&
     OSType* fields[3] = {&d.componentType, &d.componentSubType, &d.componentManufacturer};
     for (int i = 0; i < 3; ++i)
     {
-        const auto code = ParseFourCC(*texts[i]);
+        const auto code = quarnel::ParseFourCharCode(*texts[i]);
         if (!code)
             throw UsageError("'" + *texts[i] + "' is not a four-character code");
         *fields[i] = *code;

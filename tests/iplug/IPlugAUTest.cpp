@@ -139,7 +139,7 @@ TEST_P(IPlugAUType, FromKindAndMidiInput)
     config.plugDoesMidiIn = GetParam().midiIn;
     TestPlug plug(config);
     const char* code = GetParam().code;
-    EXPECT_EQ(plug.GetAUType(), (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]);
+    EXPECT_EQ(static_cast<OSType>(plug.GetAUType()), quarnel::ParseFourCharCode(code));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IPlugAUType,
