@@ -441,7 +441,7 @@ int RunRender(const std::vector<std::string>& args)
     RefuseSameFiles({{"--state", r.statePath, false}, {"OUT1", r.files[1], true}, {"OUT2", out2Path, true}});
 
     StereoInput input(r.files[0]);
-    CfRef<CFPropertyListRef> state;
+    CFOwned<CFPropertyListRef> state;
     if (!r.statePath.empty())
         state = ReadPresetFile(r.statePath);
 
@@ -490,7 +490,7 @@ int RunRender(const std::vector<std::string>& args)
                                                      kAudioUnitScope_Global, 0, &saved, &size);
         if (status != noErr || saved == nullptr)
             throw Failure(unit.entry().name + " gave no state: " + StatusText(status));
-        CfRef<CFPropertyListRef> owned(saved);
+        CFOwned<CFPropertyListRef> owned(saved);
         stateXml = PresetToXml(owned.get());
     }
     unit.Uninitialize();

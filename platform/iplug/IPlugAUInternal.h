@@ -43,33 +43,6 @@ template <typename T> OSStatus Write(void* data, const T& value)
     std::memcpy(data, &value, sizeof value);
     return noErr;
 }
-
-// Owns one CoreFoundation reference and releases it at the end of its scope.
-template <typename Ref> class CFOwned
-{
-public:
-    explicit CFOwned(Ref ref = nullptr) : mRef(ref) {}
-    ~CFOwned()
-    {
-        if (mRef)
-            CFRelease(mRef);
-    }
-    CFOwned(const CFOwned&) = delete;
-    CFOwned& operator=(const CFOwned&) = delete;
-
-    Ref Get() const { return mRef; }
-    explicit operator bool() const { return mRef != nullptr; }
-    // Hands the reference on: the caller owns it.
-    Ref Release()
-    {
-        Ref ref = mRef;
-        mRef = nullptr;
-        return ref;
-    }
-
-private:
-    Ref mRef;
-};
 } // namespace iplug::au
 
 namespace iplug

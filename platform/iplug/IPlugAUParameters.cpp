@@ -2,6 +2,8 @@
 #include "IPlugAU.h"
 #include "IPlugAUInternal.h"
 
+#include <QuarnelPlatform/CFOwned.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -13,6 +15,7 @@ namespace
 {
 using au::Read;
 using au::Write;
+using quarnel::CFOwned;
 
 int ParamIdx(AudioUnitParameterID id)
 {
@@ -171,8 +174,8 @@ OSStatus AUProperties::GetParameterInfo(const Call& call, void* data)
 OSStatus AUProperties::GetParameterValueStrings(const Call& call, void* data)
 {
     const IParam& param = *call.plug.GetParam(static_cast<int>(call.element));
-    CFMutableArrayRef strings =
-        CFArrayCreateMutable(kCFAllocatorDefault, param.NDisplayTexts(), &kCFTypeArrayCallBacks);
+    CFOwned<CFMutableArrayRef> strings(
+        CFArrayCreateMutable(kCFAllocatorDefault, param.NDisplayTexts(), &kCFTypeArrayCallBacks));
     if (!strings)
         return au::kFailedCall;
     for (int j = 0; j < param.NDisplayTexts(); ++j)
@@ -181,16 +184,13 @@ OSStatus AUProperties::GetParameterValueStrings(const Call& call, void* data)
         WDL_String text(param.GetDisplayText(value));
         if (text.GetLength() == 0)
             param.GetDisplay(value, false, text);
-        CFStringRef string = MakeString(text.Get());
+        const CFOwned<CFStringRef> string(MakeString(text.Get()));
         if (!string)
-        {
-            CFRelease(strings);
             return au::kFailedCall;
-        }
-        CFArrayAppendValue(strings, string);
-        CFRelease(string);
+        CFArrayAppendValue(strings.get(), string.get());
     }
-    return Write<CFArrayRef>(data, strings);
+    // The host releases the array.
+    return Write<CFArrayRef>(data, strings.release());
 }
 
 OSStatus AUProperties::GetParameterClumpName(const Call& call, void* data)
