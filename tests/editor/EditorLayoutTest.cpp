@@ -72,10 +72,10 @@ TEST_F(EditorLayoutTest, TwentyEightControlsInOrder)
     EXPECT_TRUE(knob.IsValid());
     EXPECT_NE(knobD.mImage, knob.mImage);
 
-    for (int p = 0; p < 9; ++p)
+    for (int p = 0; p < kParamCount; ++p)
     {
         SCOPED_TRACE(p);
-        const float c = kColumns[p];
+        const float c = kKnobColumns[p];
         const IRECT valueRect(c, 20, c + 160, 180);
         IControl* label = g->GetControl(1 + 3 * p);
         IControl* caption = g->GetControl(2 + 3 * p);
@@ -86,7 +86,7 @@ TEST_F(EditorLayoutTest, TwentyEightControlsInOrder)
         ASSERT_EQ(typeid(*knobControl), typeid(ISVGKnobControl));
         for (IControl* control : {label, caption, knobControl})
         {
-            EXPECT_STREQ(control->GetGroup(), kGroups[p]);
+            EXPECT_STREQ(control->GetGroup(), ParamSpecTable[static_cast<std::size_t>(p)].group);
             EXPECT_EQ(control->GetParamIdx(), p);
         }
         EXPECT_EQ(label->GetTag(), kNoTag);

@@ -125,7 +125,7 @@ protected:
                 shown.push_back(p);
         const int paramIdx = shown[static_cast<std::size_t>(Uniform(0, static_cast<int>(shown.size()) - 1))];
         knobsUsed.insert(paramIdx);
-        x = kColumns[paramIdx] + Real(1, 159);
+        x = kKnobColumns[paramIdx] + Real(1, 159);
         y = 20 + Real(1, 159);
     }
 

@@ -81,7 +81,7 @@ TEST_P(WheelTest, NotchesAddUpWithTicksBetween)
     const iplug::IParam* param = instance.plug->GetParam(c.paramIdx);
     IControl* knob = g->GetControlWithTag(c.paramIdx);
     ASSERT_FALSE(knob->IsHidden());
-    const double x = kColumns[c.paramIdx] + 80.0;
+    const double x = kKnobColumns[c.paramIdx] + 80.0;
     double expected = param->GetNormalized();
     Ticks(2);
     for (std::size_t i = 0; i < c.notches.size(); ++i)
@@ -103,12 +103,13 @@ TEST_P(WheelTest, NotchesAddUpWithTicksBetween)
         }
         Ticks(1);
         EXPECT_EQ(Caption(c.paramIdx), Expected(c.paramIdx)) << "after notch " << i;
-        if (c.paramIdx == 0)
+        if (c.paramIdx == kModeIn)
         {
             // The visibility rule after every notch: the groups of the mode just set are the ones shown.
             const std::string mode = param->GetDisplayText(param->Value());
-            for (int p = 2; p < 9; ++p)
-                EXPECT_TRUE(GroupHidden(g, p, kGroups[p] != mode)) << "mode " << mode << ", group " << p;
+            for (int p = kFrequencyIn; p < kParamCount; ++p)
+                EXPECT_TRUE(GroupHidden(g, p, ParamSpecTable[static_cast<std::size_t>(p)].group != mode))
+                    << "mode " << mode << ", group " << p;
         }
     }
 }
@@ -179,7 +180,7 @@ TEST_P(DoubleClickTest, SetsTheDefault)
                                     c.away, 0),
               noErr);
     Ticks(1);
-    DoubleClick(view, kColumns[c.paramIdx] + 80.0, 100);
+    DoubleClick(view, kKnobColumns[c.paramIdx] + 80.0, 100);
     Ticks(1);
     const iplug::IParam* param = instance.plug->GetParam(c.paramIdx);
     // The default's normalised position does not always map back onto it exactly (an exponential shape).
