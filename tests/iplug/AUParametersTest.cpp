@@ -110,10 +110,10 @@ TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
         else
             EXPECT_EQ(info.clumpID, 0u);
     }
-    EXPECT_EQ(Info(u, 0).clumpID, 1u);
-    EXPECT_EQ(Info(u, 2).clumpID, 2u);
-    EXPECT_EQ(Info(u, 5).clumpID, 3u);
-    EXPECT_EQ(Info(u, 8).clumpID, 4u);
+    EXPECT_EQ(Info(u, kModeIn).clumpID, 1u);
+    EXPECT_EQ(Info(u, kFrequencyIn).clumpID, 2u);
+    EXPECT_EQ(Info(u, kSensitivityIn).clumpID, 3u);
+    EXPECT_EQ(Info(u, kStereoLinkLsIn).clumpID, 4u);
     EXPECT_EQ(ClumpName(u, 5, kAudioUnitErr_InvalidPropertyValue), "");
     EXPECT_EQ(ClumpName(u, 0, kAudioUnitErr_InvalidPropertyValue), "");
 }
@@ -121,10 +121,10 @@ TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
 TEST(ParameterInfo, ClumpIDsFollowTheOrderTheHostFirstAsks)
 {
     TestUnit u;
-    AudioUnitParameterInfo info = Info(u, 6);
+    AudioUnitParameterInfo info = Info(u, kThresholdIn);
     EXPECT_EQ(info.clumpID, 1u);
     EXPECT_EQ(ClumpName(u, 1), "L&S");
-    info = Info(u, 3);
+    info = Info(u, kAttackIn);
     EXPECT_EQ(info.clumpID, 2u);
     EXPECT_EQ(ClumpName(u, 2), "A&S");
     EXPECT_EQ(ClumpName(u, 3, kAudioUnitErr_InvalidPropertyValue), "") << "not asked for yet";
@@ -149,8 +149,8 @@ std::vector<std::string> ValueStrings(const TestUnit& u, AudioUnitParameterID id
 TEST(ParameterTexts, ValueStringsOfModeAndFlip)
 {
     TestUnit u;
-    EXPECT_EQ(ValueStrings(u, 0), (std::vector<std::string>{"C&S", "L&H", "A&S", "L&S"}));
-    EXPECT_EQ(ValueStrings(u, 1), (std::vector<std::string>{"Off", "On"}));
+    EXPECT_EQ(ValueStrings(u, kModeIn), (std::vector<std::string>{"C&S", "L&H", "A&S", "L&S"}));
+    EXPECT_EQ(ValueStrings(u, kFlipIn), (std::vector<std::string>{"Off", "On"}));
 }
 
 TEST(ParameterTexts, StringFromValue)
@@ -162,8 +162,14 @@ TEST(ParameterTexts, StringFromValue)
         const char* text;
     };
     const Case cases[] = {
-        {2, 999.5f, "1000 Hz"}, {2, 2500, "2 kHz"}, {3, 10.5f, "14"},   {0, 2, "A&S"},
-        {1, 1, "On"},           {5, 35.5f, "36"},   {6, -30.5f, "-31"}, {8, 0, "0"},
+        {kFrequencyIn, 999.5f, "1000 Hz"},
+        {kFrequencyIn, 2500, "2 kHz"},
+        {kAttackIn, 10.5f, "14"},
+        {kModeIn, 2, "A&S"},
+        {kFlipIn, 1, "On"},
+        {kSensitivityIn, 35.5f, "36"},
+        {kThresholdIn, -30.5f, "-31"},
+        {kStereoLinkLsIn, 0, "0"},
     };
     TestUnit u;
     for (const Case& c : cases)
@@ -239,7 +245,7 @@ TEST_P(SetParameter, StatusValueAndChangeReport)
     const SetCase& c = GetParam();
     TestUnit u;
     EXPECT_EQ(AudioUnitSetParameter(u.unit, c.id, c.scope, 0, c.value, 0), c.status);
-    const int idx = c.id < 9 ? static_cast<int>(c.id) : 2;
+    const int idx = c.id < kParamCount ? static_cast<int>(c.id) : kFrequencyIn;
     EXPECT_EQ(u.plug->GetParam(idx)->Value(), c.held);
     if (c.status == noErr)
     {
@@ -256,18 +262,19 @@ TEST_P(SetParameter, StatusValueAndChangeReport)
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, SetParameter,
-    testing::Values(SetCase{"Mode14", 0, kGlobal, 1.4f, noErr, 1},
-                    SetCase{"Mode15", 0, kGlobal, 1.5f, noErr, 2},
-                    SetCase{"FreqFraction", 2, kGlobal, 1000.4f, noErr, static_cast<double>(1000.4f)},
-                    SetCase{"FreqBelowMin", 2, kGlobal, 5, noErr, 20},
-                    SetCase{"SensFraction", 5, kGlobal, 35.5f, noErr, 35.5},
-                    SetCase{"Id9", 9, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
-                    SetCase{"IdHuge", 0xFFFFFFFF, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
-                    SetCase{"InputScope", 2, kAudioUnitScope_Input, 500, kAudioUnitErr_InvalidProperty, 1000},
-                    SetCase{"NaN", 2, kGlobal, NAN, kAudioUnitErr_InvalidParameterValue, 1000},
-                    SetCase{"Infinity", 2, kGlobal, INFINITY, kAudioUnitErr_InvalidParameterValue, 1000},
-                    SetCase{"MinusInfinity", 2, kGlobal, -INFINITY, kAudioUnitErr_InvalidParameterValue,
-                            1000}),
+    testing::Values(
+        SetCase{"Mode14", kModeIn, kGlobal, 1.4f, noErr, 1},
+        SetCase{"Mode15", kModeIn, kGlobal, 1.5f, noErr, 2},
+        SetCase{"FreqFraction", kFrequencyIn, kGlobal, 1000.4f, noErr, static_cast<double>(1000.4f)},
+        SetCase{"FreqBelowMin", kFrequencyIn, kGlobal, 5, noErr, 20},
+        SetCase{"SensFraction", kSensitivityIn, kGlobal, 35.5f, noErr, 35.5},
+        SetCase{"Id9", 9, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
+        SetCase{"IdHuge", 0xFFFFFFFF, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
+        SetCase{"InputScope", kFrequencyIn, kAudioUnitScope_Input, 500, kAudioUnitErr_InvalidProperty, 1000},
+        SetCase{"NaN", kFrequencyIn, kGlobal, NAN, kAudioUnitErr_InvalidParameterValue, 1000},
+        SetCase{"Infinity", kFrequencyIn, kGlobal, INFINITY, kAudioUnitErr_InvalidParameterValue, 1000},
+        SetCase{"MinusInfinity", kFrequencyIn, kGlobal, -INFINITY, kAudioUnitErr_InvalidParameterValue,
+                1000}),
     [](const testing::TestParamInfo<SetCase>& param) { return std::string(param.param.what); });
 
 TEST(GetParameter, StatusCodes)
@@ -299,9 +306,12 @@ TEST(ScheduleParameters, ImmediateEventsSetRampedSkippedBadOnesRefused)
     ramp.parameter = kModeIn;
     ramp.eventType = kParameterEvent_Ramped;
     ramp.eventValues.ramp.endValue = 2;
-    const AudioUnitParameterEvent events[] = {
-        Immediate(2, 500), ramp, Immediate(9, 1), Immediate(5, NAN), Immediate(6, -20, kAudioUnitScope_Input),
-        Immediate(8, 50)};
+    const AudioUnitParameterEvent events[] = {Immediate(kFrequencyIn, 500),
+                                              ramp,
+                                              Immediate(9, 1),
+                                              Immediate(kSensitivityIn, NAN),
+                                              Immediate(kThresholdIn, -20, kAudioUnitScope_Input),
+                                              Immediate(kStereoLinkLsIn, 50)};
     EXPECT_EQ(AudioUnitScheduleParameters(u.unit, events, 6), kAudioUnitErr_InvalidParameter)
         << "the first refused event's status";
     EXPECT_EQ(u.plug->GetParam(kFrequencyIn)->Value(), 500.0);
@@ -309,10 +319,10 @@ TEST(ScheduleParameters, ImmediateEventsSetRampedSkippedBadOnesRefused)
     EXPECT_EQ(u.plug->GetParam(kSensitivityIn)->Value(), 36.0);
     EXPECT_EQ(u.plug->GetParam(kThresholdIn)->Value(), -30.0);
     EXPECT_EQ(u.plug->GetParam(kStereoLinkLsIn)->Value(), 50.0);
-    EXPECT_EQ(u.plug->changes, (std::vector<int>{2, 8}));
+    EXPECT_EQ(u.plug->changes, (std::vector<int>{kFrequencyIn, kStereoLinkLsIn}));
     EXPECT_EQ(AudioUnitScheduleParameters(u.unit, nullptr, 1), kAudio_ParamError);
     // Changes are reported without a sample offset, whatever offset the host gives.
-    AudioUnitParameterEvent late = Immediate(3, 10);
+    AudioUnitParameterEvent late = Immediate(kAttackIn, 10);
     late.eventValues.immediate.bufferOffset = 17;
     ASSERT_EQ(AudioUnitScheduleParameters(u.unit, &late, 1), noErr);
     ASSERT_EQ(AudioUnitSetParameter(u.unit, kSustainIn, kGlobal, 0, 100, 33), noErr);

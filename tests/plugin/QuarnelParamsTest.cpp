@@ -92,7 +92,7 @@ TEST_F(QuarnelParams, DefaultDisplayTexts)
 
 struct HostValueCase
 {
-    int idx;
+    ParamIndex idx;
     double set;
     double held;
     const char* shown;
@@ -114,16 +114,17 @@ TEST_P(QuarnelHostValues, SteppedOrClampedThenShown)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, QuarnelHostValues,
-    ::testing::Values(HostValueCase{0, 1.4, 1.0, "L&H"}, HostValueCase{0, 1.5, 2.0, "A&S"},
-                      HostValueCase{0, 3.7, 3.0, "L&S"}, HostValueCase{1, 0.4, 0.0, "Off"},
-                      HostValueCase{1, 0.5, 1.0, "On"}, HostValueCase{5, 35.5, 35.5, "36"},
-                      HostValueCase{6, -30.5, -30.5, "-31"}, HostValueCase{2, 5.0, 20.0, "20 Hz"},
-                      HostValueCase{2, 1000.4, 1000.4, "1 kHz"}, HostValueCase{3, 10.7, 10.7, "15"},
-                      HostValueCase{7, 2000.0, 999.0, "999"}, HostValueCase{8, -3.0, 0.0, "0"}));
+    ::testing::Values(
+        HostValueCase{kModeIn, 1.4, 1.0, "L&H"}, HostValueCase{kModeIn, 1.5, 2.0, "A&S"},
+        HostValueCase{kModeIn, 3.7, 3.0, "L&S"}, HostValueCase{kFlipIn, 0.4, 0.0, "Off"},
+        HostValueCase{kFlipIn, 0.5, 1.0, "On"}, HostValueCase{kSensitivityIn, 35.5, 35.5, "36"},
+        HostValueCase{kThresholdIn, -30.5, -30.5, "-31"}, HostValueCase{kFrequencyIn, 5.0, 20.0, "20 Hz"},
+        HostValueCase{kFrequencyIn, 1000.4, 1000.4, "1 kHz"}, HostValueCase{kAttackIn, 10.7, 10.7, "15"},
+        HostValueCase{kReleaseIn, 2000.0, 999.0, "999"}, HostValueCase{kStereoLinkLsIn, -3.0, 0.0, "0"}));
 
 struct TextToValueCase
 {
-    int idx;
+    ParamIndex idx;
     const char* text;
     double value;
     const char* shown;
@@ -141,15 +142,17 @@ TEST_P(QuarnelTextToValue, ValueTextsFirstThenLeadingNumber)
     EXPECT_EQ(Display(c.idx, value), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, QuarnelTextToValue,
-    ::testing::Values(TextToValueCase{2, "2 kHz", 20.0, "20 Hz"}, TextToValueCase{2, "1000", 1000.0, "1 kHz"},
-                      TextToValueCase{3, "10", 10.0, "14"}, TextToValueCase{0, "L&S", 3.0, "L&S"},
-                      TextToValueCase{1, "On", 1.0, "On"}, TextToValueCase{0, "2.6", 3.0, "L&S"}));
+INSTANTIATE_TEST_SUITE_P(Texts, QuarnelTextToValue,
+                         ::testing::Values(TextToValueCase{kFrequencyIn, "2 kHz", 20.0, "20 Hz"},
+                                           TextToValueCase{kFrequencyIn, "1000", 1000.0, "1 kHz"},
+                                           TextToValueCase{kAttackIn, "10", 10.0, "14"},
+                                           TextToValueCase{kModeIn, "L&S", 3.0, "L&S"},
+                                           TextToValueCase{kFlipIn, "On", 1.0, "On"},
+                                           TextToValueCase{kModeIn, "2.6", 3.0, "L&S"}));
 
 struct PositionCase
 {
-    int idx;
+    ParamIndex idx;
     double value;
     double normalized;
 };
@@ -165,11 +168,12 @@ TEST_P(QuarnelPositions, NormalisedPositionOfAValue)
     EXPECT_NEAR(Param(c.idx).FromNormalized(c.normalized), c.value, 1e-9 + 5e-4 * std::fabs(c.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, QuarnelPositions,
-                         ::testing::Values(PositionCase{2, 20.0, 0.0}, PositionCase{2, 1000.0, 0.5663},
-                                           PositionCase{2, 20000.0, 1.0}, PositionCase{3, 4.0, 0.0},
-                                           PositionCase{7, 999.0, 1.0}, PositionCase{6, -31.0, 0.5},
-                                           PositionCase{0, 2.0, 2.0 / 3.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, QuarnelPositions,
+    ::testing::Values(PositionCase{kFrequencyIn, 20.0, 0.0}, PositionCase{kFrequencyIn, 1000.0, 0.5663},
+                      PositionCase{kFrequencyIn, 20000.0, 1.0}, PositionCase{kAttackIn, 4.0, 0.0},
+                      PositionCase{kReleaseIn, 999.0, 1.0}, PositionCase{kThresholdIn, -31.0, 0.5},
+                      PositionCase{kModeIn, 2.0, 2.0 / 3.0}));
 
 TEST_F(QuarnelParams, FreqPositionFollowsTheLogFormula)
 {
