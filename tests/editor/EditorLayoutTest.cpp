@@ -124,10 +124,11 @@ TEST_F(EditorLayoutTest, CaptionsShowValueAndUnit)
 {
     const struct
     {
-        int paramIdx;
+        ParamIndex paramIdx;
         double value;
         const char* caption;
-    } cases[] = {{0, 0, "C&S "}, {0, 3, "L&S "}, {6, -30, "-30 dB"}, {3, 4, "8 ms"}};
+    } cases[] = {
+        {kModeIn, 0, "C&S "}, {kModeIn, 3, "L&S "}, {kThresholdIn, -30, "-30 dB"}, {kAttackIn, 4, "8 ms"}};
     for (const auto& c : cases)
     {
         ASSERT_EQ(AudioUnitSetParameter(instance.unit, static_cast<UInt32>(c.paramIdx),

@@ -20,7 +20,7 @@ constexpr double kNotch = 0.01; // of the normalised range, for a parameter with
 struct WheelCase
 {
     const char* name;
-    int paramIdx;
+    ParamIndex paramIdx;
     float mode;                 // the mode that shows the knob
     std::vector<float> notches; // one wheel event each
     std::vector<double> values; // Mode and Flip: the value after each event; empty for the others
@@ -119,14 +119,16 @@ const std::vector<float> kTenUpThreeDown{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -
 INSTANTIATE_TEST_SUITE_P(
     Knobs, WheelTest,
     ::testing::Values(
-        WheelCase{"Mode", 0, 0, {1, 1, 1, 1, -1, -1, -1, -1, 1}, {1, 2, 3, 3, 2, 1, 0, 0, 1}},
-        WheelCase{"ModeSeveralNotchesInOneEvent", 0, 0, {2, 5, -1, 0.5f, 0.5f}, {2, 3, 2, 2, 3}},
-        WheelCase{"Flip", 1, 0, {1, 1, -1, -1, 1}, {1, 1, 0, 0, 1}},
-        WheelCase{"Freq", 2, 1, kTenUpThreeDown, {}}, WheelCase{"Attack", 3, 2, kTenUpThreeDown, {}},
-        WheelCase{"Sustain", 4, 2, kTenUpThreeDown, {}},
-        WheelCase{"Sens", 5, 2, {-1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1}, {}},
-        WheelCase{"Thresh", 6, 3, kTenUpThreeDown, {}}, WheelCase{"Release", 7, 3, kTenUpThreeDown, {}},
-        WheelCase{"Link", 8, 3, {1, 1, 1, 2.5f, -1, -0.5f, -1, -1, -1, -1, -1, -1}, {}}),
+        WheelCase{"Mode", kModeIn, 0, {1, 1, 1, 1, -1, -1, -1, -1, 1}, {1, 2, 3, 3, 2, 1, 0, 0, 1}},
+        WheelCase{"ModeSeveralNotchesInOneEvent", kModeIn, 0, {2, 5, -1, 0.5f, 0.5f}, {2, 3, 2, 2, 3}},
+        WheelCase{"Flip", kFlipIn, 0, {1, 1, -1, -1, 1}, {1, 1, 0, 0, 1}},
+        WheelCase{"Freq", kFrequencyIn, 1, kTenUpThreeDown, {}},
+        WheelCase{"Attack", kAttackIn, 2, kTenUpThreeDown, {}},
+        WheelCase{"Sustain", kSustainIn, 2, kTenUpThreeDown, {}},
+        WheelCase{"Sens", kSensitivityIn, 2, {-1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1}, {}},
+        WheelCase{"Thresh", kThresholdIn, 3, kTenUpThreeDown, {}},
+        WheelCase{"Release", kReleaseIn, 3, kTenUpThreeDown, {}},
+        WheelCase{"Link", kStereoLinkLsIn, 3, {1, 1, 1, 2.5f, -1, -0.5f, -1, -1, -1, -1, -1, -1}, {}}),
     [](const ::testing::TestParamInfo<WheelCase>& p) { return std::string(p.param.name); });
 
 // A value that reached the parameter from elsewhere moves the knob at the next tick, and the next notch
@@ -155,7 +157,7 @@ TEST_F(RunningEditorTest, HostChangesMoveTheKnobAndNotchesGoOnFromThere)
 
 struct DefaultCase
 {
-    int paramIdx;
+    ParamIndex paramIdx;
     float mode;
     float away; // where the host puts the parameter first
     // Null: not checked. Freq's default comes back from its normalised position as 999.99999999999977
@@ -192,14 +194,15 @@ TEST_P(DoubleClickTest, SetsTheDefault)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Knobs, DoubleClickTest,
-                         ::testing::Values(DefaultCase{0, 3, 3, "C&S "}, DefaultCase{1, 0, 1, "Off "},
-                                           DefaultCase{2, 1, 20, nullptr}, DefaultCase{3, 2, 26, "8 ms"},
-                                           DefaultCase{4, 2, 200, "30 ms"}, DefaultCase{5, 2, 0, "36 dB"},
-                                           DefaultCase{6, 3, -12, "-30 dB"}, DefaultCase{7, 3, 999, "30 ms"},
-                                           DefaultCase{8, 3, 100, "0 %"}),
-                         [](const ::testing::TestParamInfo<DefaultCase>& p)
-                         { return "Param" + std::to_string(p.param.paramIdx); });
+INSTANTIATE_TEST_SUITE_P(
+    Knobs, DoubleClickTest,
+    ::testing::Values(DefaultCase{kModeIn, 3, 3, "C&S "}, DefaultCase{kFlipIn, 0, 1, "Off "},
+                      DefaultCase{kFrequencyIn, 1, 20, nullptr}, DefaultCase{kAttackIn, 2, 26, "8 ms"},
+                      DefaultCase{kSustainIn, 2, 200, "30 ms"}, DefaultCase{kSensitivityIn, 2, 0, "36 dB"},
+                      DefaultCase{kThresholdIn, 3, -12, "-30 dB"}, DefaultCase{kReleaseIn, 3, 999, "30 ms"},
+                      DefaultCase{kStereoLinkLsIn, 3, 100, "0 %"}),
+    [](const ::testing::TestParamInfo<DefaultCase>& p)
+    { return "Param" + std::to_string(p.param.paramIdx); });
 
 // Two values of the same normalised position have different captions: the tick must redraw the text.
 TEST_F(RunningEditorTest, CaptionFollowsAValueOfTheSameNormalisedPosition)
