@@ -34,7 +34,7 @@ struct Listening
     explicit Listening(AudioUnit unit)
     {
         EXPECT_EQ(AUEventListenerCreate(Record, &heard, nullptr, nullptr, 0.05f, 0.0f, &listener), noErr);
-        for (AudioUnitParameterID id = 0; id < 9; ++id)
+        for (AudioUnitParameterID id = 0; id < kParamCount; ++id)
             for (AudioUnitEventType type :
                  {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
                   kAudioUnitEvent_EndParameterChangeGesture})
@@ -98,7 +98,7 @@ TEST(ParameterInfoStrings, TheHostOwnsWhatItIsToRelease)
 {
     TestUnit u;
     for (int round = 0; round < 2000; ++round)
-        for (AudioUnitParameterID id = 0; id < 9; ++id)
+        for (AudioUnitParameterID id = 0; id < kParamCount; ++id)
         {
             AudioUnitParameterInfo info{};
             UInt32 size = sizeof info;
