@@ -142,11 +142,7 @@ EditorArgs ParseEditorArgs(const std::vector<std::string>& args)
 
 NSEvent MouseEvent(NSEventType type, double x, double y, long clicks = 1)
 {
-    NSEvent e;
-    e.type = type;
-    e.locationInView = {x, y};
-    e.clickCount = clicks;
-    return e;
+    return {.type = type, .locationInView = {x, y}, .clickCount = clicks};
 }
 
 void Send(NSView* view, const EditorAction& action)
