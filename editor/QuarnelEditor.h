@@ -70,3 +70,7 @@ public:
 
     void OnMouseDblClick(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
 };
+
+// Horizontal offset of each parameter's knob group, by parameter index: five columns, the mode-dependent
+// sets on top of each other in columns three to five.
+inline constexpr float kKnobColumns[] = {20.f, 220.f, 420.f, 420.f, 620.f, 820.f, 420.f, 620.f, 820.f};

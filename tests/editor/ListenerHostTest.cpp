@@ -38,11 +38,7 @@ void Record(void* refCon, void*, const AudioUnitEvent* event, UInt64, AudioUnitP
 
 NSEvent Mouse(NSEventType type, double x, double y, long clicks = 1)
 {
-    NSEvent e;
-    e.type = type;
-    e.locationInView = {x, y};
-    e.clickCount = clicks;
-    return e;
+    return {.type = type, .locationInView = {x, y}, .clickCount = clicks};
 }
 
 class ListenerHost : public ::testing::Test
