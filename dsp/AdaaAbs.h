@@ -3,7 +3,7 @@
 // y = (D1 - D1prev) * 2 / (x - x2), with fallbacks when a difference is below 1e-7.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
 struct AdaaAbs
 {
@@ -12,6 +12,12 @@ struct AdaaAbs
     StereoFrame prevF2; // F2 of x1
     StereoFrame prevD1; // D1 of the previous step
 };
+
+inline LaneMask bitsApart(const AdaaAbs& a, const AdaaAbs& b)
+{
+    return bitsApart(a.x2, b.x2) | bitsApart(a.x1, b.x1) | bitsApart(a.prevF2, b.prevF2) |
+           bitsApart(a.prevD1, b.prevD1);
+}
 
 inline constexpr double kAdaaTolerance = 1e-7;
 

@@ -2,9 +2,9 @@
 // time order (one state), half-band down-sampling with the chains crossed.
 #pragma once
 
-#include "dsp/AdaaAbs.h"
-#include "dsp/HalfbandDownsampler.h"
-#include "dsp/HalfbandUpsampler.h"
+#include "AdaaAbs.h"
+#include "HalfbandDownsampler.h"
+#include "HalfbandUpsampler.h"
 
 #include <cstdint>
 
@@ -15,6 +15,14 @@ struct AdaaRectifier
     HalfbandUpsampler upsampler;
     HalfbandDownsampler downsampler;
 };
+
+// Every field alike to the bit: two rectifiers in the same state fed the same frames give the
+// same frames.
+inline bool sameState(const AdaaRectifier& a, const AdaaRectifier& b)
+{
+    return noBits(bitsApart(a.firstRun, b.firstRun) | bitsApart(a.abs, b.abs) |
+                  bitsApart(a.upsampler, b.upsampler) | bitsApart(a.downsampler, b.downsampler));
+}
 
 inline Lanes tickAdaaRectifier(AdaaRectifier& node, Lanes x)
 {

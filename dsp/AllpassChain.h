@@ -2,7 +2,7 @@
 // H(z) = (k + z^-1) / (1 + k z^-1). Coefficients are single-precision constants used as doubles.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
 struct AllpassChain
 {
@@ -28,6 +28,12 @@ static_assert(static_cast<double>(static_cast<float>(kChainA.k3)) == kChainA.k3)
 static_assert(static_cast<double>(static_cast<float>(kChainB.k1)) == kChainB.k1);
 static_assert(static_cast<double>(static_cast<float>(kChainB.k2)) == kChainB.k2);
 static_assert(static_cast<double>(static_cast<float>(kChainB.k3)) == kChainB.k3);
+
+inline LaneMask bitsApart(const AllpassChain& a, const AllpassChain& b)
+{
+    return bitsApart(a.prevIn, b.prevIn) | bitsApart(a.prevOut1, b.prevOut1) |
+           bitsApart(a.prevOut2, b.prevOut2) | bitsApart(a.prevOut3, b.prevOut3);
+}
 
 // The chain's state in registers, for running it over many frames.
 struct AllpassChainLanes

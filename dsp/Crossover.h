@@ -4,8 +4,8 @@
 // The frequency is polled on a fixed grid of 256 frames at every rate.
 #pragma once
 
-#include "dsp/Lanes.h"
-#include "dsp/ValueInput.h"
+#include "Lanes.h"
+#include "ValueInput.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // with w = pi / fs, pole = 1 / (1 + w), gain = (1 - w) / (1 + w); -3 dB near 0.5 Hz at every rate.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
 #include <cstdint>
 

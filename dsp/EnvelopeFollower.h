@@ -5,11 +5,10 @@
 // once the first frame has run), which gives the values of a tangent per lane and frame.
 #pragma once
 
-#include "dsp/Lanes.h"
-#include "dsp/PollGrid.h"
-#include "dsp/ValueInput.h"
+#include "Lanes.h"
+#include "PollGrid.h"
+#include "ValueInput.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -41,18 +40,17 @@ inline double envelopeGain(double coef, double sampleRate)
 inline void refreshEnvelopeGain(const StereoFrame& coef, StereoFrame& formedFor, StereoFrame& gain,
                                 double sampleRate, bool force)
 {
-    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-    if (force || bits(coef.left) != bits(formedFor.left))
+    if (force || !sameBits(coef.left, formedFor.left))
     {
         gain.left = envelopeGain(coef.left, sampleRate);
         formedFor.left = coef.left;
     }
-    if (bits(coef.right) == bits(coef.left))
+    if (sameBits(coef.right, coef.left))
     {
         gain.right = gain.left;
         formedFor.right = coef.right;
     }
-    else if (force || bits(coef.right) != bits(formedFor.right))
+    else if (force || !sameBits(coef.right, formedFor.right))
     {
         gain.right = envelopeGain(coef.right, sampleRate);
         formedFor.right = coef.right;

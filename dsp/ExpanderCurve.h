@@ -2,9 +2,8 @@
 // gain = q^(1/p3 - 1) below T, q^(1/p2 - 1) at or above it, capped at 1.9, and 1 below 1e-5.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -35,11 +34,6 @@ struct ExpanderCurveCache
     StereoFrame exponentAbove; // 1 / p2 - 1
     StereoFrame exponentBelow; // 1 / p3 - 1
 };
-
-inline bool sameBits(double a, double b)
-{
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
 
 inline void refreshThreshold(double thr, double& t, double& inverse)
 {

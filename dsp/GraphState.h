@@ -1,11 +1,11 @@
 // The state of every node of the frame graph, value inputs included.
 #pragma once
 
-#include "dsp/Crossover.h"
-#include "dsp/DcBlocker.h"
-#include "dsp/LevelSeparator.h"
-#include "dsp/PolledValue.h"
-#include "dsp/TransientSeparator.h"
+#include "Crossover.h"
+#include "DcBlocker.h"
+#include "LevelSeparator.h"
+#include "PolledValue.h"
+#include "TransientSeparator.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // earlier one; the output is (A + B) * 0.5.
 #pragma once
 
-#include "dsp/AllpassChain.h"
+#include "AllpassChain.h"
 
 #include <cstdint>
 
@@ -13,6 +13,13 @@ struct HalfbandDownsampler
     AllpassChain chainA;
     AllpassChain chainB;
 };
+
+inline LaneMask bitsApart(const HalfbandDownsampler& a, const HalfbandDownsampler& b)
+{
+    return bitsApart(a.subSamples[0], b.subSamples[0]) | bitsApart(a.subSamples[1], b.subSamples[1]) |
+           bitsApart(a.writePosition, b.writePosition) | bitsApart(a.chainA, b.chainA) |
+           bitsApart(a.chainB, b.chainB);
+}
 
 inline void writeSubSample(HalfbandDownsampler& down, Lanes r)
 {

@@ -1,7 +1,7 @@
 // Polyphase half-band up-sampler: sub-sample 0 (the earlier) from chain A, sub-sample 1 from chain B.
 #pragma once
 
-#include "dsp/AllpassChain.h"
+#include "AllpassChain.h"
 
 #include <cstdint>
 
@@ -12,6 +12,13 @@ struct HalfbandUpsampler
     AllpassChain chainA;
     AllpassChain chainB;
 };
+
+inline LaneMask bitsApart(const HalfbandUpsampler& a, const HalfbandUpsampler& b)
+{
+    return bitsApart(a.subSamples[0], b.subSamples[0]) | bitsApart(a.subSamples[1], b.subSamples[1]) |
+           bitsApart(a.readPosition, b.readPosition) | bitsApart(a.chainA, b.chainA) |
+           bitsApart(a.chainB, b.chainB);
+}
 
 inline void tickHalfbandUpsampler(HalfbandUpsampler& up, Lanes x)
 {

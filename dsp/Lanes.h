@@ -2,8 +2,9 @@
 // Element-wise IEEE arithmetic: each lane rounds exactly as the scalar expression would.
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "StereoFrame.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,9 +29,34 @@ inline void store(StereoFrame& f, Lanes v)
 {
     std::memcpy(&f, &v, sizeof v);
 }
-inline StereoFrame toFrame(Lanes v)
+// Alike to the bit (a NaN matches the same NaN, 0.0 does not match -0.0).
+inline bool sameBits(double a, double b)
 {
-    return StereoFrame{v[0], v[1]};
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// The bits in which two values differ, lane by lane; the bitsApart of a node's state ORs those of
+// its fields, so that a whole state is compared without a branch per field.
+inline LaneMask bitsApart(const StereoFrame& a, const StereoFrame& b)
+{
+    LaneMask x;
+    LaneMask y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x ^ y;
+}
+inline LaneMask bitsApart(int32_t a, int32_t b)
+{
+    return LaneMask{a ^ b, 0};
+}
+inline bool noBits(LaneMask m)
+{
+    return (m[0] | m[1]) == 0;
+}
+
+inline bool sameBits(const StereoFrame& a, const StereoFrame& b)
+{
+    return noBits(bitsApart(a, b));
 }
 inline Lanes splat(double v)
 {

@@ -2,8 +2,8 @@
 // Selections (int32) take the floor of the float; width and stereo links (float) take it unchanged.
 #pragma once
 
-#include "dsp/PollGrid.h"
-#include "dsp/ValueInput.h"
+#include "PollGrid.h"
+#include "ValueInput.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,8 @@
-#include "dsp/Processor.h"
+#include "Processor.h"
+
+#include "Division.h"
 
 #include <array>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -21,8 +22,9 @@ struct Run
     Lanes h[kRunFrames];
     Lanes low[kRunFrames];
     Lanes high[kRunFrames];
-    Lanes sub0[kRunFrames];
+    Lanes sub0[kRunFrames]; // after the rectifiers: the transient separator's rectified frames
     Lanes sub1[kRunFrames];
+    Lanes levelRectified[kRunFrames]; // the level separator's, when its rectifier computes its own
     Lanes envS[kRunFrames];
     Lanes envA[kRunFrames];
     Lanes env[kRunFrames];
@@ -30,28 +32,30 @@ struct Run
     Lanes loud[kRunFrames];
 };
 
-// Rectifies run.h for the transient separator into `rectified` and for the level separator into
-// `levelRectified`. Rectifiers in the same state fed the same
-// frames give the same frames, so one computes and the other takes its state; they differ only if
-// written from outside, and then each computes its own.
-void runRectifiers(GraphState& g, Run& run, Lanes* rectified, Lanes* levelRectified, int32_t n)
+// Rectifiers in the same state fed the same frames give the same frames, so while the separators'
+// two are alike, the transient separator's computes and the level separator's takes its state and
+// frames (shared). Alike they stay alike; they differ only if written from outside between calls,
+// and then each computes its own.
+bool rectifiersShared(const GraphState& g)
+{
+    return sameState(g.transientSeparator.rectifier, g.levelSeparator.rectifier);
+}
+
+// Rectifies run.h: the transient separator's frames into run.sub0, the level separator's into
+// run.levelRectified unless shared. The rectifier's run is inlined: its loops then see the run's
+// own arrays.
+[[gnu::flatten]] void rectifierPass(GraphState& g, Run& run, int32_t n, bool shared)
 {
     AdaaRectifier& rt = g.transientSeparator.rectifier;
     AdaaRectifier& rl = g.levelSeparator.rectifier;
-    const bool shared = std::memcmp(&rt, &rl, sizeof(AdaaRectifier)) == 0;
-    runAdaaRectifier(rt, run.h, run.sub0, run.sub1, rectified, n);
+    runAdaaRectifier(rt, run.h, run.sub0, run.sub1, run.sub0, n);
     if (shared)
     {
-        std::memcpy(&rl, &rt, sizeof(AdaaRectifier));
-        if (levelRectified != rectified)
-        {
-            std::memcpy(levelRectified, rectified, sizeof(Lanes) * static_cast<size_t>(n));
-        }
+        rl = rt;
     }
     else
     {
-        Lanes scratch[2][kRunFrames];
-        runAdaaRectifier(rl, run.h, scratch[0], scratch[1], levelRectified, n);
+        runAdaaRectifier(rl, run.h, run.levelRectified, run.sub1, run.levelRectified, n);
     }
 }
 
@@ -60,38 +64,41 @@ inline Lanes centreOf(Lanes h, float widthPercent)
     return stereoLinkMix(h, widthPercent);
 }
 
-inline Lanes partA(int32_t mode, Lanes h, Lanes centre, Lanes low, Lanes sustain, Lanes loud)
+inline Lanes partA(Division d, Lanes h, Lanes centre, Lanes low, Lanes sustain, Lanes loud)
 {
-    switch (mode & 3)
+    switch (d)
     {
-    case 0:
+    case Division::CentreSide:
         return centre;
-    case 1:
+    case Division::LowHigh:
         return low;
-    case 2:
+    case Division::AttackSustain:
         return h - sustain;
-    default:
-        return loud;
+    case Division::LoudSoft:
+        break;
     }
+    return loud;
 }
 
-inline Lanes partB(int32_t mode, Lanes h, Lanes centre, Lanes high, Lanes sustain, Lanes loud)
+inline Lanes partB(Division d, Lanes h, Lanes centre, Lanes high, Lanes sustain, Lanes loud)
 {
-    switch (mode & 3)
+    switch (d)
     {
-    case 0:
+    case Division::CentreSide:
         return h - centre;
-    case 1:
+    case Division::LowHigh:
         return high;
-    case 2:
+    case Division::AttackSustain:
         return sustain;
-    default:
-        return h - loud;
+    case Division::LoudSoft:
+        break;
     }
+    return h - loud;
 }
 
 // Every node ticked with its polls, frame by frame.
-void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n)
+void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n,
+             bool shared)
 {
     Run run;
     Lanes centre[kRunFrames];
@@ -106,12 +113,10 @@ void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA,
     }
     TransientSeparator& ts = g.transientSeparator;
     LevelSeparator& ls = g.levelSeparator;
-    Lanes* const rectified = run.sub0;
-    Lanes levelRectified[kRunFrames];
-    runRectifiers(g, run, rectified, levelRectified, n);
+    rectifierPass(g, run, n, shared);
     for (int32_t i = 0; i < n; ++i)
     {
-        const Lanes r2 = stereoLinkMix(rectified[i], tickPolledValue(ts.stereoLink, fs));
+        const Lanes r2 = stereoLinkMix(run.sub0[i], tickPolledValue(ts.stereoLink, fs));
         const Lanes envS = tickEnvelopeFollower(ts.sustainEnvelope, fs, r2);
         const Lanes envA = tickEnvelopeFollower(ts.attackEnvelope, fs, r2);
         const Lanes gS =
@@ -120,17 +125,18 @@ void runFull(GraphState& g, double fs, const StereoFrame* in, StereoFrame* outA,
     }
     for (int32_t i = 0; i < n; ++i)
     {
-        const Lanes r2 = stereoLinkMix(levelRectified[i], tickPolledValue(ls.stereoLink, fs));
+        const Lanes r = shared ? run.sub0[i] : run.levelRectified[i];
+        const Lanes r2 = stereoLinkMix(r, tickPolledValue(ls.stereoLink, fs));
         const Lanes env = tickEnvelopeFollower(ls.levelEnvelope, fs, r2);
         run.loud[i] = run.h[i] * tickGainStage(ls.gainStage, fs, env);
     }
     for (int32_t i = 0; i < n; ++i)
     {
         const Lanes h = run.h[i];
-        const Lanes a =
-            partA(tickPolledValue(g.modeA, fs), h, centre[i], run.low[i], run.sustain[i], run.loud[i]);
-        const Lanes b =
-            partB(tickPolledValue(g.modeB, fs), h, centre[i], run.high[i], run.sustain[i], run.loud[i]);
+        const Division dA = divisionOf(tickPolledValue(g.modeA, fs));
+        const Lanes a = partA(dA, h, centre[i], run.low[i], run.sustain[i], run.loud[i]);
+        const Division dB = divisionOf(tickPolledValue(g.modeB, fs));
+        const Lanes b = partB(dB, h, centre[i], run.high[i], run.sustain[i], run.loud[i]);
         const int32_t fA = tickPolledValue(g.flipA, fs);
         store(outA[i], tickDcBlocker(g.outputDcBlockerA, fs, (fA & 1) == 0 ? a : b));
         const int32_t fB = tickPolledValue(g.flipB, fs);
@@ -194,9 +200,105 @@ void skipPolls(GraphState& g, int32_t n)
     }
 }
 
-// The selections and the output blockers over a steady run, for one pair of modes: each mode is a
-// constant of its instantiation, so the loop forms only the parts it selects.
-template <int32_t modeA, int32_t modeB>
+// The passes of a steady run: n frames in which no node polls, so that every working value holds
+// for the whole run. Each pass runs a few nodes over all n frames by their stage functions.
+
+// The input DC blocker and the crossover: h, low and high.
+void inputPass(GraphState& g, const StereoFrame* in, Run& run, int32_t n)
+{
+    DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
+    CrossoverLanes crossover = loadLanes(g.crossover);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes h = stepDcBlocker(dc, load(in[i]));
+        run.h[i] = h;
+        const CrossoverBands bands = stepCrossover(crossover, h);
+        run.low[i] = bands.low;
+        run.high[i] = bands.high;
+    }
+    storeLanes(g.inputDcBlocker, dc);
+    storeLanes(g.crossover, crossover);
+}
+
+// The separators' stereo links and envelope followers: envS, envA and env.
+void followerPass(GraphState& g, Run& run, int32_t n, bool shared)
+{
+    TransientSeparator& ts = g.transientSeparator;
+    LevelSeparator& ls = g.levelSeparator;
+    const float linkT = ts.stereoLink.workingValue;
+    const float linkL = ls.stereoLink.workingValue;
+    EnvelopeFollowerLanes sustainEnvelope = loadLanes(ts.sustainEnvelope);
+    EnvelopeFollowerLanes attackEnvelope = loadLanes(ts.attackEnvelope);
+    EnvelopeFollowerLanes levelEnvelope = loadLanes(ls.levelEnvelope);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Lanes r = run.sub0[i];
+        const Lanes r2t = stereoLinkMix(r, linkT);
+        run.envS[i] = stepEnvelopeFollower(sustainEnvelope, r2t);
+        run.envA[i] = stepEnvelopeFollower(attackEnvelope, r2t);
+        const Lanes r2l = stereoLinkMix(shared ? r : run.levelRectified[i], linkL);
+        run.env[i] = stepEnvelopeFollower(levelEnvelope, r2l);
+    }
+    storeLanes(ts.sustainEnvelope, sustainEnvelope);
+    storeLanes(ts.attackEnvelope, attackEnvelope);
+    storeLanes(ls.levelEnvelope, levelEnvelope);
+}
+
+// The separators' last stages hold no state: each is formed only when a selection keeps it (kept),
+// otherwise only its ramps move on. A slewed value at rest holds its output for the whole run.
+
+// The sustain part, with the sensitivity's ramp.
+void sustainPass(TransientSeparator& ts, Run& run, int32_t n, bool kept)
+{
+    SlewedValue sensitivity = ts.sensitivity;
+    const bool moving = ramping(sensitivity);
+    if (kept)
+    {
+        const Lanes held = load(sensitivity.current);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const Lanes gS = moving ? stepSlewedValue(sensitivity) : held;
+            run.sustain[i] = transientSustain(run.h[i], run.envS[i], run.envA[i], gS);
+        }
+    }
+    else if (moving)
+    {
+        advanceSlewedValue(sensitivity, n);
+    }
+    ts.sensitivity = sensitivity;
+}
+
+// The loud part, with the gain stage's ramps.
+void loudPass(GainStage& stage, Run& run, int32_t n, bool kept)
+{
+    const bool moving = gainStageRamping(stage);
+    if (kept)
+    {
+        if (moving)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                run.loud[i] = run.h[i] * stepGainStage(stage, run.env[i]);
+            }
+        }
+        else
+        {
+            const ExpanderCurveLanes terms = restingGainStageTerms(stage);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                run.loud[i] = run.h[i] * evaluateExpanderCurve(terms, run.env[i]);
+            }
+        }
+    }
+    else if (moving)
+    {
+        advanceGainStage(stage, n);
+    }
+}
+
+// The selections and the output DC blockers, for one pair of divisions: each is a constant of its
+// instantiation, so the loop forms only the parts it selects.
+template <Division divisionA, Division divisionB>
 void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* outB, int32_t n)
 {
     const float width = g.width.workingValue;
@@ -208,8 +310,8 @@ void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* o
     {
         const Lanes h = run.h[i];
         const Lanes centre = centreOf(h, width);
-        const Lanes a = partA(modeA, h, centre, run.low[i], run.sustain[i], run.loud[i]);
-        const Lanes b = partB(modeB, h, centre, run.high[i], run.sustain[i], run.loud[i]);
+        const Lanes a = partA(divisionA, h, centre, run.low[i], run.sustain[i], run.loud[i]);
+        const Lanes b = partB(divisionB, h, centre, run.high[i], run.sustain[i], run.loud[i]);
         store(outA[i], stepDcBlocker(dcA, flipA ? b : a));
         store(outB[i], stepDcBlocker(dcB, flipB ? a : b));
     }
@@ -219,169 +321,40 @@ void outputPass(GraphState& g, const Run& run, StereoFrame* outA, StereoFrame* o
 
 using OutputPass = void (*)(GraphState&, const Run&, StereoFrame*, StereoFrame*, int32_t);
 
-template <size_t... pair> constexpr std::array<OutputPass, 16> makeOutputPasses(std::index_sequence<pair...>)
+constexpr size_t kDivisionPairs = kDivisions.size() * kDivisions.size();
+
+template <size_t... pair>
+constexpr std::array<OutputPass, kDivisionPairs> makeOutputPasses(std::index_sequence<pair...>)
 {
-    return {&outputPass<static_cast<int32_t>(pair / 4), static_cast<int32_t>(pair % 4)>...};
+    return {&outputPass<kDivisions[pair / kDivisions.size()], kDivisions[pair % kDivisions.size()]>...};
 }
 
-// Indexed by modeA * 4 + modeB.
-constexpr std::array<OutputPass, 16> outputPasses = makeOutputPasses(std::make_index_sequence<16>{});
+// Indexed by outputPassIndex.
+constexpr std::array<OutputPass, kDivisionPairs> outputPasses =
+    makeOutputPasses(std::make_index_sequence<kDivisionPairs>{});
 
-// n frames in which no node polls: every working value holds for the whole run. The transient
-// separator's rectifier runs inside the passes of its neighbours; the level separator's takes its
-// state and frames when the two are in the same state (see runRectifiers).
-void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n)
+constexpr size_t outputPassIndex(Division a, Division b)
+{
+    return static_cast<size_t>(a) * kDivisions.size() + static_cast<size_t>(b);
+}
+
+bool keeps(Division a, Division b, Division d)
+{
+    return a == d || b == d;
+}
+
+void runSteady(GraphState& g, const StereoFrame* in, StereoFrame* outA, StereoFrame* outB, int32_t n,
+               bool shared)
 {
     Run run;
-    TransientSeparator& ts = g.transientSeparator;
-    LevelSeparator& ls = g.levelSeparator;
-    AdaaRectifier& rt = ts.rectifier;
-    AdaaRectifier& rl = ls.rectifier;
-    const bool shared = std::memcmp(&rt, &rl, sizeof(AdaaRectifier)) == 0;
-    if (rt.firstRun == 0)
-    {
-        rt.abs = AdaaAbs{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
-        rt.firstRun = 1;
-    }
-    {
-        DcBlockerLanes dc = loadLanes(g.inputDcBlocker);
-        CrossoverLanes crossover = loadLanes(g.crossover);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const Lanes h = stepDcBlocker(dc, load(in[i]));
-            run.h[i] = h;
-            const CrossoverBands bands = stepCrossover(crossover, h);
-            run.low[i] = bands.low;
-            run.high[i] = bands.high;
-        }
-        storeLanes(g.inputDcBlocker, dc);
-        storeLanes(g.crossover, crossover);
-    }
-    {
-        AllpassChainLanes upA = loadLanes(rt.upsampler.chainA);
-        AllpassChainLanes upB = loadLanes(rt.upsampler.chainB);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            upsampleFrame(upA, upB, run.h[i], run.sub0[i], run.sub1[i]);
-        }
-        storeLanes(rt.upsampler.chainA, upA);
-        storeLanes(rt.upsampler.chainB, upB);
-    }
-    const Lanes sub0 = run.sub0[n - 1];
-    const Lanes sub1 = run.sub1[n - 1];
-    {
-        AdaaAbsLanes abs = loadLanes(rt.abs);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            run.sub0[i] = stepAdaaAbs(abs, run.sub0[i]);
-            run.sub1[i] = stepAdaaAbs(abs, run.sub1[i]);
-        }
-        storeLanes(rt.abs, abs);
-        finishRectifierRun(rt, sub0, sub1, run.sub0[n - 1], run.sub1[n - 1]);
-    }
-
-    Lanes levelRectified[kRunFrames];
-    if (!shared)
-    {
-        Lanes scratch[kRunFrames];
-        runAdaaRectifier(rl, run.h, levelRectified, scratch, levelRectified, n);
-    }
-    {
-        const float linkT = ts.stereoLink.workingValue;
-        const float linkL = ls.stereoLink.workingValue;
-        AllpassChainLanes downA = loadLanes(rt.downsampler.chainA);
-        AllpassChainLanes downB = loadLanes(rt.downsampler.chainB);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            run.sub0[i] = downsampleFrame(downA, downB, run.sub0[i], run.sub1[i]);
-        }
-        storeLanes(rt.downsampler.chainA, downA);
-        storeLanes(rt.downsampler.chainB, downB);
-        EnvelopeFollowerLanes sustainEnvelope = loadLanes(ts.sustainEnvelope);
-        EnvelopeFollowerLanes attackEnvelope = loadLanes(ts.attackEnvelope);
-        EnvelopeFollowerLanes levelEnvelope = loadLanes(ls.levelEnvelope);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const Lanes r = run.sub0[i];
-            const Lanes r2t = stereoLinkMix(r, linkT);
-            run.envS[i] = stepEnvelopeFollower(sustainEnvelope, r2t);
-            run.envA[i] = stepEnvelopeFollower(attackEnvelope, r2t);
-            const Lanes r2l = stereoLinkMix(shared ? r : levelRectified[i], linkL);
-            run.env[i] = stepEnvelopeFollower(levelEnvelope, r2l);
-        }
-        storeLanes(ts.sustainEnvelope, sustainEnvelope);
-        storeLanes(ts.attackEnvelope, attackEnvelope);
-        storeLanes(ls.levelEnvelope, levelEnvelope);
-    }
-    if (shared)
-    {
-        std::memcpy(&rl, &rt, sizeof(AdaaRectifier));
-    }
-
-    const int32_t modeA = g.modeA.workingValue & 3;
-    const int32_t modeB = g.modeB.workingValue & 3;
-    // The separators' last stages hold no state: formed only when a selection keeps them. A slewed
-    // value at rest (no steps left) holds its output for the whole run.
-    {
-        SlewedValue sensitivity = ts.sensitivity;
-        const bool moving = sensitivity.stepsLeft != 0;
-        if (modeA == 2 || modeB == 2)
-        {
-            const Lanes held = load(sensitivity.current);
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const Lanes gS = moving ? stepSlewedValue(sensitivity) : held;
-                run.sustain[i] = transientSustain(run.h[i], run.envS[i], run.envA[i], gS);
-            }
-        }
-        else if (moving)
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
-                stepSlewedValue(sensitivity);
-            }
-        }
-        ts.sensitivity = sensitivity;
-    }
-    {
-        GainStage& stage = ls.gainStage;
-        const bool moving = stage.threshold.stepsLeft != 0 || stage.ratioAbove.stepsLeft != 0 ||
-                            stage.ratioBelow.stepsLeft != 0;
-        if (modeA == 3 || modeB == 3)
-        {
-            if (moving)
-            {
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    const Lanes thr = stepSlewedValue(stage.threshold);
-                    const Lanes p2 = stepSlewedValue(stage.ratioAbove);
-                    const Lanes p3 = stepSlewedValue(stage.ratioBelow);
-                    run.loud[i] = run.h[i] * expanderCurve(stage.curve, run.env[i], thr, p2, p3);
-                }
-            }
-            else
-            {
-                const ExpanderCurveLanes terms =
-                    refreshExpanderCurve(stage.curve, load(stage.threshold.current),
-                                         load(stage.ratioAbove.current), load(stage.ratioBelow.current));
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    run.loud[i] = run.h[i] * evaluateExpanderCurve(terms, run.env[i]);
-                }
-            }
-        }
-        else if (moving)
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
-                stepSlewedValue(stage.threshold);
-                stepSlewedValue(stage.ratioAbove);
-                stepSlewedValue(stage.ratioBelow);
-            }
-        }
-    }
-
-    outputPasses[modeA * 4 + modeB](g, run, outA, outB, n);
+    inputPass(g, in, run, n);
+    rectifierPass(g, run, n, shared);
+    followerPass(g, run, n, shared);
+    const Division a = divisionOf(g.modeA.workingValue);
+    const Division b = divisionOf(g.modeB.workingValue);
+    sustainPass(g.transientSeparator, run, n, keeps(a, b, Division::AttackSustain));
+    loudPass(g.levelSeparator.gainStage, run, n, keeps(a, b, Division::LoudSoft));
+    outputPasses[outputPassIndex(a, b)](g, run, outA, outB, n);
     skipPolls(g, n);
 }
 
@@ -411,6 +384,7 @@ int32_t main__Processor::renderFrames(int32_t n)
     frameIndex = 0;
     if (n > 0)
     {
+        const bool shared = rectifiersShared(graphState);
         while (frameIndex < c)
         {
             const size_t at = static_cast<size_t>(frameIndex);
@@ -420,14 +394,14 @@ int32_t main__Processor::renderFrames(int32_t n)
             if (steady == 0)
             {
                 run = 1;
-                runFull(graphState, sampleRate, &inputFrames[at], &outputFramesA[at], &outputFramesB[at],
-                        run);
+                runFull(graphState, sampleRate, &inputFrames[at], &outputFramesA[at], &outputFramesB[at], run,
+                        shared);
             }
             else
             {
                 run = steady < left ? steady : left;
                 run = run < kRunFrames ? run : kRunFrames;
-                runSteady(graphState, &inputFrames[at], &outputFramesA[at], &outputFramesB[at], run);
+                runSteady(graphState, &inputFrames[at], &outputFramesA[at], &outputFramesB[at], run, shared);
             }
             frameIndex = frameIndex + run;
         }
@@ -439,8 +413,8 @@ int32_t main__Processor::renderFrames(int32_t n)
 void main__Processor::initialiseState()
 {
     GraphState& g = graphState;
-    initialise(g.modeA.input, 0.0f, true);
-    initialise(g.modeB.input, 0.0f, true);
+    initialise(g.modeA.input, modeValue(Division::CentreSide), true);
+    initialise(g.modeB.input, modeValue(Division::CentreSide), true);
     initialise(g.flipA.input, 0.0f, true);
     initialise(g.flipB.input, 0.0f, true);
     initialise(g.width.input, 100.0f, true);
@@ -461,7 +435,8 @@ void main__Processor::initialiseState()
 namespace
 {
 
-template <void (main__Processor::*setter)(float)> ParamBinding bind(main__Processor* processor, int index)
+template <void (main__Processor::*setter)(float)>
+ParamBinding bind(main__Processor* processor, ParamIndex index)
 {
     return ParamBinding{ParamSpecTable[static_cast<size_t>(index)],
                         [processor](float v) { (processor->*setter)(v); }};
@@ -472,11 +447,15 @@ template <void (main__Processor::*setter)(float)> ParamBinding bind(main__Proces
 ParamBindingList main__Processor::createParameterList()
 {
     return ParamBindingList{
-        bind<&main__Processor::setModeIn>(this, 0),         bind<&main__Processor::setFlipIn>(this, 1),
-        bind<&main__Processor::setFrequencyIn>(this, 2),    bind<&main__Processor::setAttackIn>(this, 3),
-        bind<&main__Processor::setSustainIn>(this, 4),      bind<&main__Processor::setSensitivityIn>(this, 5),
-        bind<&main__Processor::setThresholdIn>(this, 6),    bind<&main__Processor::setReleaseIn>(this, 7),
-        bind<&main__Processor::setStereoLinkLsIn>(this, 8),
+        bind<&main__Processor::setModeIn>(this, kModeIn),
+        bind<&main__Processor::setFlipIn>(this, kFlipIn),
+        bind<&main__Processor::setFrequencyIn>(this, kFrequencyIn),
+        bind<&main__Processor::setAttackIn>(this, kAttackIn),
+        bind<&main__Processor::setSustainIn>(this, kSustainIn),
+        bind<&main__Processor::setSensitivityIn>(this, kSensitivityIn),
+        bind<&main__Processor::setThresholdIn>(this, kThresholdIn),
+        bind<&main__Processor::setReleaseIn>(this, kReleaseIn),
+        bind<&main__Processor::setStereoLinkLsIn>(this, kStereoLinkLsIn),
     };
 }
 

@@ -4,9 +4,9 @@
 // then fills inputFrames, calls renderFrames and reads outputFramesA and outputFramesB.
 #pragma once
 
-#include "dsp/GraphState.h"
-#include "dsp/ParamTable.h"
-#include "dsp/StereoFrame.h"
+#include "GraphState.h"
+#include "ParamTable.h"
+#include "StereoFrame.h"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // a ramp of n = trunc(max(1, |delta| * fs / rate)) frames of delta / n, landing exactly on the target.
 #pragma once
 
-#include "dsp/Lanes.h"
-#include "dsp/PollGrid.h"
-#include "dsp/ValueInput.h"
+#include "Lanes.h"
+#include "PollGrid.h"
+#include "ValueInput.h"
 
 #include <cmath>
 #include <cstdint>
@@ -73,6 +73,20 @@ inline Lanes stepSlewedValue(SlewedValue& node)
         }
     }
     return load(node.current);
+}
+
+inline bool ramping(const SlewedValue& node)
+{
+    return node.stepsLeft != 0;
+}
+
+// n ramp steps whose outputs are not used.
+inline void advanceSlewedValue(SlewedValue& node, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        stepSlewedValue(node);
+    }
 }
 
 template <SlewConversion conversion>

@@ -2,7 +2,7 @@
 // left' = e * right + (1 - e) * left, right' = e * left + (1 - e) * right.
 #pragma once
 
-#include "dsp/Lanes.h"
+#include "Lanes.h"
 
 inline Lanes stereoLinkMix(Lanes x, float percent)
 {

@@ -2,11 +2,11 @@
 // m = (envS - envA) * sensitivity gain, gain = m / sqrt(m^2 + 1), sustain = h * gain.
 #pragma once
 
-#include "dsp/AdaaRectifier.h"
-#include "dsp/EnvelopeFollower.h"
-#include "dsp/PolledValue.h"
-#include "dsp/SlewedValue.h"
-#include "dsp/StereoLink.h"
+#include "AdaaRectifier.h"
+#include "EnvelopeFollower.h"
+#include "PolledValue.h"
+#include "SlewedValue.h"
+#include "StereoLink.h"
 
 struct TransientSeparator
 {

@@ -1,8 +1,7 @@
 #include "QuarnelEditor.h"
 
+#include "IGraphicsEditorDelegate.h"
 #include "IGraphicsMac.h"
-#include "Quarnel.h"
-#include "QuarnelConfig.h"
 
 using namespace iplug::igraphics;
 
@@ -15,10 +14,8 @@ constexpr const char* kSharedResourcesSubPath = "Quarnel";
 
 IGraphics* MakeEditorGraphics::operator()() const
 {
-    constexpr PluginConfig config = MakeQuarnelConfig();
-    auto* graphics =
-        new IGraphicsMac(*mPlug, config.plugWidth, config.plugHeight, kEditorFPS, kEditorDrawScale);
-    graphics->SetBundleID(config.bundleID);
+    auto* graphics = new IGraphicsMac(*mPlug, mWidth, mHeight, kEditorFPS, kEditorDrawScale);
+    graphics->SetBundleID(mBundleID);
     graphics->SetSharedResourcesSubPath(kSharedResourcesSubPath);
     return graphics;
 }

@@ -1,6 +1,9 @@
 #include "QuarnelEditor.h"
 
-#include "Quarnel.h"
+#include "IPlugEditorDelegate.h"
+#include "ParamTable.h"
+
+#include <iterator>
 
 using namespace iplug::igraphics;
 
@@ -9,9 +12,7 @@ namespace
 constexpr float kHandleSize = 20.f;
 constexpr float kKnobSize = 160.f;
 constexpr float kKnobTop = 20.f;
-// Horizontal offset of each parameter's knob group: five columns, the mode-dependent sets on top of each
-// other in columns three to five.
-constexpr float kColumns[] = {20.f, 220.f, 420.f, 420.f, 620.f, 820.f, 420.f, 620.f, 820.f};
+static_assert(std::size(kKnobColumns) == kParamCount);
 // Mode, Flip and Freq use the detented drawing.
 constexpr int kLastDetentedKnob = 2;
 
@@ -45,18 +46,19 @@ void LayoutEditor::operator()(IGraphics* pGraphics) const
 
     const IRECT bounds(0.f, 0.f, W, H);
     for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx)
-        mPlug->AddKnobGroup(pGraphics, paramIdx <= kLastDetentedKnob ? knobD : knob, kEditorBlack, paramIdx,
-                            bounds, kKnobSize, kColumns[paramIdx], kKnobTop, true, false);
+        AddKnobGroup(*mPlug, pGraphics, paramIdx <= kLastDetentedKnob ? knobD : knob, kEditorBlack, paramIdx,
+                     bounds, kKnobSize, kKnobColumns[paramIdx], kKnobTop, true, false);
 
     const UpdateGroupVisibility updateGroupVisibility{pGraphics, mPlug};
     pGraphics->GetControlWithTag(0)->SetActionFunction(updateGroupVisibility);
     updateGroupVisibility(nullptr);
 }
 
-void Quarnel::AddKnobGroup(IGraphics* pGraphics, ISVG svg, IColor textColor, int32_t paramIdx, IRECT bounds,
-                           float knobSize, float hOffset, float vOffset, bool showUnit, bool smallCaption)
+void AddKnobGroup(const iplug::IEditorDelegate& plug, IGraphics* pGraphics, ISVG svg, IColor textColor,
+                  int32_t paramIdx, IRECT bounds, float knobSize, float hOffset, float vOffset, bool showUnit,
+                  bool smallCaption)
 {
-    const iplug::IParam* param = GetParam(paramIdx);
+    const iplug::IParam* param = plug.GetParam(paramIdx);
     const char* group = param->GetGroup();
 
     const IRECT base(bounds.L + hOffset, bounds.T + 0.f, (bounds.L + knobSize) + hOffset,

@@ -1,6 +1,6 @@
 #include "QuarnelEditor.h"
 
-#include "Quarnel.h"
+#include "IPlugEditorDelegate.h"
 
 #include <string>
 

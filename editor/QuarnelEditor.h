@@ -1,23 +1,33 @@
 // The editor: the graphics-context factory, the layout of the nine knob groups, the group visibility
 // of the Mode knob and the corner handle. The factory and the layout are the callables the plug-in
-// registers with the framework's editor delegate; each holds the plug-in object.
+// registers with the framework's editor delegate; each holds the plug-in object, seen through the
+// framework's delegate interfaces, and reaches its parameters by index.
 #pragma once
 
 #include "IControls.h"
 #include "IGraphics.h"
 
-class Quarnel;
+#include <cstdint>
+
+namespace iplug
+{
+class IEditorDelegate;
+} // namespace iplug
 
 inline const iplug::igraphics::IColor kEditorWhite(255, 255, 255, 255);
 inline const iplug::igraphics::IColor kEditorBlack(255, 0, 0, 0);
 inline const iplug::igraphics::IColor kEditorTranslucent(10, 0, 0, 0);
 inline const iplug::igraphics::IColor kEditorTransparent(0, 0, 0, 0);
 
-// Makes the editor's macOS graphics context: 1000 x 200 units, 60 frames a second, draw scale 1, with
-// the plug-in's bundle identifier and the shared-resources sub-path "Quarnel". The caller owns it.
+// Makes the editor's macOS graphics context: the plug-in's editor size (1000 x 200 units), 60 frames a
+// second, draw scale 1, with the plug-in's bundle identifier and the shared-resources sub-path "Quarnel".
+// The caller owns it.
 struct MakeEditorGraphics
 {
-    Quarnel* mPlug;
+    iplug::igraphics::IGEditorDelegate* mPlug;
+    int mWidth;
+    int mHeight;
+    const char* mBundleID; // lives as long as the plug-in
 
     iplug::igraphics::IGraphics* operator()() const;
 };
@@ -26,7 +36,7 @@ struct MakeEditorGraphics
 // Mode knob's action function and the first application of the group visibility.
 struct LayoutEditor
 {
-    Quarnel* mPlug;
+    const iplug::IEditorDelegate* mPlug;
 
     void operator()(iplug::igraphics::IGraphics* pGraphics) const;
 };
@@ -36,10 +46,17 @@ struct LayoutEditor
 struct UpdateGroupVisibility
 {
     iplug::igraphics::IGraphics* mGraphics;
-    Quarnel* mPlug;
+    const iplug::IEditorDelegate* mPlug;
 
     void operator()(iplug::igraphics::IControl* pCaller) const;
 };
+
+// One knob group of the editor for one of the plug-in's parameters: its name label, its value caption and
+// its knob, in the parameter's group.
+void AddKnobGroup(const iplug::IEditorDelegate& plug, iplug::igraphics::IGraphics* pGraphics,
+                  iplug::igraphics::ISVG svg, iplug::igraphics::IColor textColor, int32_t paramIdx,
+                  iplug::igraphics::IRECT bounds, float knobSize, float hOffset, float vOffset, bool showUnit,
+                  bool smallCaption);
 
 // Un-hides the control.
 void ShowControl(iplug::igraphics::IControl* pControl);
@@ -53,3 +70,7 @@ public:
 
     void OnMouseDblClick(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
 };
+
+// Horizontal offset of each parameter's knob group, by parameter index: five columns, the mode-dependent
+// sets on top of each other in columns three to five.
+inline constexpr float kKnobColumns[] = {20.f, 220.f, 420.f, 420.f, 620.f, 820.f, 420.f, 620.f, 820.f};

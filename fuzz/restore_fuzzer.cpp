@@ -2,7 +2,6 @@
 // plug-in with the real configuration and parameters. A restore either stores nine finite values within
 // their ranges (noErr) or changes nothing (kAudioUnitErr_InvalidPropertyValue); anything else aborts.
 #include "IPlugAU.h"
-#include "ParamDisplay.h"
 #include "ParamSetup.h"
 #include "QuarnelConfig.h"
 
@@ -24,10 +23,7 @@ class FuzzPlug : public iplug::IPlugAU
 public:
     explicit FuzzPlug(const iplug::InstanceInfo& info) : IPlugAU(info, MakeQuarnelConfig())
     {
-        for (int k = 0; k < kParamCount; ++k)
-            SetupParam(*GetParam(k), k, ParamSpecTable[static_cast<std::size_t>(k)]);
-        GetParam(2)->SetDisplayFunc(FormatFrequency);
-        GetParam(3)->SetDisplayFunc(FormatAttack);
+        SetupParams(*this);
     }
     void AudioBlockCallback(double**, double**, int) override {}
     void ResetCallback() override {}

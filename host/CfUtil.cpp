@@ -17,9 +17,9 @@ std::string ToStdString(CFStringRef text)
     return std::string(buffer.data());
 }
 
-CfRef<CFStringRef> MakeCfString(const std::string& text)
+CFOwned<CFStringRef> MakeCfString(const std::string& text)
 {
-    return CfRef<CFStringRef>(
+    return CFOwned<CFStringRef>(
         CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8));
 }
 

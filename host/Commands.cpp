@@ -9,6 +9,8 @@
 #include "Unit.h"
 #include "WavFiles.h"
 
+#include <QuarnelPlatform/FourCharCode.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +54,7 @@ AudioComponentDescription ParseCodes(const std::string& type, const std::string&
     OSType* fields[3] = {&d.componentType, &d.componentSubType, &d.componentManufacturer};
     for (int i = 0; i < 3; ++i)
     {
-        const auto code = ParseFourCC(*texts[i]);
+        const auto code = quarnel::ParseFourCharCode(*texts[i]);
         if (!code)
             throw UsageError("'" + *texts[i] + "' is not a four-character code");
         *fields[i] = *code;
@@ -439,7 +441,7 @@ int RunRender(const std::vector<std::string>& args)
     RefuseSameFiles({{"--state", r.statePath, false}, {"OUT1", r.files[1], true}, {"OUT2", out2Path, true}});
 
     StereoInput input(r.files[0]);
-    CfRef<CFPropertyListRef> state;
+    CFOwned<CFPropertyListRef> state;
     if (!r.statePath.empty())
         state = ReadPresetFile(r.statePath);
 
@@ -488,7 +490,7 @@ int RunRender(const std::vector<std::string>& args)
                                                      kAudioUnitScope_Global, 0, &saved, &size);
         if (status != noErr || saved == nullptr)
             throw Failure(unit.entry().name + " gave no state: " + StatusText(status));
-        CfRef<CFPropertyListRef> owned(saved);
+        CFOwned<CFPropertyListRef> owned(saved);
         stateXml = PresetToXml(owned.get());
     }
     unit.Uninitialize();

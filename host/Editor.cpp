@@ -142,11 +142,7 @@ EditorArgs ParseEditorArgs(const std::vector<std::string>& args)
 
 NSEvent MouseEvent(NSEventType type, double x, double y, long clicks = 1)
 {
-    NSEvent e;
-    e.type = type;
-    e.locationInView = {x, y};
-    e.clickCount = clicks;
-    return e;
+    return {.type = type, .locationInView = {x, y}, .clickCount = clicks};
 }
 
 void Send(NSView* view, const EditorAction& action)
@@ -188,14 +184,11 @@ std::unique_ptr<AUCocoaUIBase> MakeViewFactory(Unit& unit)
         unit.TryGet(kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &info, sizeof info);
     if (status != noErr)
         throw Failure(unit.entry().name + " has no Cocoa editor view: " + StatusText(status));
+    const CFOwned<CFURLRef> location(info.mCocoaAUViewBundleLocation);
+    const CFOwned<CFStringRef> viewClass(info.mCocoaAUViewClass[0]);
     char className[256] = {};
     const bool named =
-        info.mCocoaAUViewClass[0] &&
-        CFStringGetCString(info.mCocoaAUViewClass[0], className, sizeof className, kCFStringEncodingUTF8);
-    if (info.mCocoaAUViewBundleLocation)
-        CFRelease(info.mCocoaAUViewBundleLocation);
-    if (info.mCocoaAUViewClass[0])
-        CFRelease(info.mCocoaAUViewClass[0]);
+        viewClass && CFStringGetCString(viewClass.get(), className, sizeof className, kCFStringEncodingUTF8);
     if (!named)
         throw Failure(unit.entry().name + " names no view class");
     std::unique_ptr<AUCocoaUIBase> factory = NSCreateObjectOfClass(className);
@@ -224,7 +217,7 @@ int RunEditor(const std::vector<std::string>& args)
 {
     const EditorArgs r = ParseEditorArgs(args);
     RefuseSameFiles({{"--state", r.statePath, false}, {"OUT.png", r.pngPath, true}});
-    CfRef<CFPropertyListRef> state;
+    CFOwned<CFPropertyListRef> state;
     if (!r.statePath.empty())
         state = ReadPresetFile(r.statePath);
 

@@ -14,14 +14,4 @@ std::string FourCCText(uint32_t code)
     return text;
 }
 
-std::optional<uint32_t> ParseFourCC(const std::string& text)
-{
-    if (text.size() != 4)
-        return std::nullopt;
-    uint32_t code = 0;
-    for (const char c : text)
-        code = (code << 8) | static_cast<uint8_t>(c);
-    return code;
-}
-
 } // namespace auhost

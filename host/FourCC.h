@@ -2,13 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace auhost
 {
 
-std::string FourCCText(uint32_t code);                        // 0x61756678 -> "aufx"
-std::optional<uint32_t> ParseFourCC(const std::string& text); // exactly four characters
+std::string FourCCText(uint32_t code); // 0x61756678 -> "aufx"
 
 } // namespace auhost

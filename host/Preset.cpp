@@ -16,7 +16,7 @@ namespace
 // The error's description without its final full stop; "" for none.
 std::string Describe(CFErrorRef error)
 {
-    CfRef<CFStringRef> description(error != nullptr ? CFErrorCopyDescription(error) : nullptr);
+    CFOwned<CFStringRef> description(error != nullptr ? CFErrorCopyDescription(error) : nullptr);
     std::string text = ToStdString(description.get());
     if (!text.empty() && text.back() == '.')
         text.pop_back();
@@ -40,9 +40,9 @@ struct Fd
 
 std::string PresetToXml(CFPropertyListRef classInfo)
 {
-    CfRef<CFErrorRef> error;
-    CfRef<CFDataRef> data(CFPropertyListCreateData(kCFAllocatorDefault, classInfo,
-                                                   kCFPropertyListXMLFormat_v1_0, 0, error.out()));
+    CFOwned<CFErrorRef> error;
+    CFOwned<CFDataRef> data(CFPropertyListCreateData(kCFAllocatorDefault, classInfo,
+                                                     kCFPropertyListXMLFormat_v1_0, 0, error.out()));
     if (data.get() == nullptr)
         throw Failure("the unit's state could not be written as a property list (" + Describe(error.get()) +
                       ")");
@@ -50,12 +50,12 @@ std::string PresetToXml(CFPropertyListRef classInfo)
                        static_cast<size_t>(CFDataGetLength(data.get())));
 }
 
-CfRef<CFPropertyListRef> PresetFromBytes(const std::string& bytes, const std::string& path)
+CFOwned<CFPropertyListRef> PresetFromBytes(const std::string& bytes, const std::string& path)
 {
-    CfRef<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
-                                       static_cast<CFIndex>(bytes.size())));
-    CfRef<CFErrorRef> error;
-    CfRef<CFPropertyListRef> list(CFPropertyListCreateWithData(
+    CFOwned<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                         static_cast<CFIndex>(bytes.size())));
+    CFOwned<CFErrorRef> error;
+    CFOwned<CFPropertyListRef> list(CFPropertyListCreateWithData(
         kCFAllocatorDefault, data.get(), kCFPropertyListImmutable, nullptr, error.out()));
     if (list.get() == nullptr)
         throw Failure(path + " is not a property list (" + Describe(error.get()) + ")");
@@ -69,7 +69,7 @@ void WritePresetFile(const std::string& path, CFPropertyListRef classInfo)
     WriteFileSafely(path, PresetToXml(classInfo));
 }
 
-CfRef<CFPropertyListRef> ReadPresetFile(const std::string& path)
+CFOwned<CFPropertyListRef> ReadPresetFile(const std::string& path)
 {
     const Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0)

@@ -19,11 +19,11 @@ inline constexpr std::size_t kMaxPresetBytes = std::size_t{1} << 20;
 std::string PresetToXml(CFPropertyListRef classInfo);
 // Parses an XML or binary property list whose top level is a dictionary; throws Failure (naming `path`)
 // otherwise, and for lists larger than 1 MiB or nested deeper than 64 levels.
-CfRef<CFPropertyListRef> PresetFromBytes(const std::string& bytes, const std::string& path);
+CFOwned<CFPropertyListRef> PresetFromBytes(const std::string& bytes, const std::string& path);
 
 void WritePresetFile(const std::string& path, CFPropertyListRef classInfo); // throws Failure
 // Reads a regular file of at most kMaxPresetBytes, opened without blocking (a FIFO or a device is refused,
 // never waited on); throws Failure with one line naming the problem.
-CfRef<CFPropertyListRef> ReadPresetFile(const std::string& path);
+CFOwned<CFPropertyListRef> ReadPresetFile(const std::string& path);
 
 } // namespace auhost

@@ -25,7 +25,7 @@ void Check(OSStatus status, const std::string& what)
 // The bundle discovery found the component in, as an absolute path without "." or ".." parts.
 std::string BundlePath(AudioComponent component)
 {
-    CfRef<CFURLRef> url;
+    CFOwned<CFURLRef> url;
     if (QuarnelAudioComponentCopyBundleURL(component, url.out()) != noErr || url.get() == nullptr)
         return {};
     UInt8 path[PATH_MAX];
@@ -49,7 +49,7 @@ std::vector<ComponentEntry> FindComponents(const AudioComponentDescription& filt
         ComponentEntry entry;
         entry.component = c;
         AudioComponentGetDescription(c, &entry.description);
-        CfRef<CFStringRef> name;
+        CFOwned<CFStringRef> name;
         if (AudioComponentCopyName(c, name.out()) == noErr)
             entry.name = ToStdString(name.get());
         AudioComponentGetVersion(c, &entry.version);
@@ -162,21 +162,20 @@ std::vector<ParameterDescription> Unit::Parameters() const
                        sizeof clump) == noErr &&
                 clump.outName != nullptr)
             {
-                p.clumpName = ToStdString(clump.outName);
-                CFRelease(clump.outName);
+                const CFOwned<CFStringRef> name(clump.outName);
+                p.clumpName = ToStdString(name.get());
             }
         }
         if (p.info.flags & kAudioUnitParameterFlag_ValuesHaveStrings)
         {
-            CFArrayRef strings = nullptr;
-            if (TryGet(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, &strings,
-                       sizeof strings) == noErr &&
-                strings != nullptr)
+            CFOwned<CFArrayRef> strings;
+            if (TryGet(kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, strings.out(),
+                       sizeof(CFArrayRef)) == noErr &&
+                strings)
             {
-                for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
+                for (CFIndex i = 0; i < CFArrayGetCount(strings.get()); ++i)
                     p.valueStrings.push_back(
-                        ToStdString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
-                CFRelease(strings);
+                        ToStdString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings.get(), i))));
             }
         }
         params.push_back(std::move(p));
@@ -186,7 +185,7 @@ std::vector<ParameterDescription> Unit::Parameters() const
 
 AudioUnitParameterValue Unit::ValueFromString(AudioUnitParameterID id, const std::string& text) const
 {
-    CfRef<CFStringRef> string = MakeCfString(text);
+    CFOwned<CFStringRef> string = MakeCfString(text);
     AudioUnitParameterValueFromString request{};
     request.inParamID = id;
     request.inString = string.get();
@@ -205,9 +204,8 @@ std::string Unit::StringFromValue(AudioUnitParameterID id, AudioUnitParameterVal
                sizeof request) != noErr ||
         request.outString == nullptr)
         return {};
-    std::string text = ToStdString(request.outString);
-    CFRelease(request.outString);
-    return text;
+    const CFOwned<CFStringRef> text(request.outString);
+    return ToStdString(text.get());
 }
 
 AudioUnitParameterValue Unit::GetParameter(AudioUnitParameterID id) const

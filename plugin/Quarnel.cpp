@@ -1,8 +1,8 @@
 #include "Quarnel.h"
 
 #include "FenvDenormals.h"
-#include "ParamDisplay.h"
 #include "ParamSetup.h"
+#include "ProcessorStart.h"
 #include "QuarnelConfig.h"
 #include "QuarnelEditor.h"
 
@@ -11,8 +11,6 @@
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
 #include <utility>
 
 namespace
@@ -26,14 +24,6 @@ inline double FiniteOrSilence(double x)
     const std::uint64_t keep = (bits & kExponent) != kExponent ? ~std::uint64_t{0} : 0;
     return std::bit_cast<double>(bits & keep);
 }
-
-iplug::IParam& ParamAt(iplug::IEditorDelegate& delegate, int paramIdx)
-{
-    iplug::IParam* param = delegate.GetParam(paramIdx);
-    if (!param)
-        throw std::out_of_range("parameter index");
-    return *param;
-}
 } // namespace
 
 Quarnel::Quarnel(const iplug::InstanceInfo& info)
@@ -42,17 +32,16 @@ Quarnel::Quarnel(const iplug::InstanceInfo& info)
     mProcessor.sampleRate = 1.0;
     mParamIndexQueue.buffer.Resize(ParamIndexQueue::kBufferBytes);
 
-    for (int k = 0; k < kParamCount; ++k)
-        SetupParam(ParamAt(*this, k), k, ParamSpecTable[static_cast<std::size_t>(k)]);
-
-    ParamAt(*this, 2).SetDisplayFunc(FormatFrequency);
-    ParamAt(*this, 3).SetDisplayFunc(FormatAttack);
+    SetupParams(*this);
 
     ParamBindingList list = mProcessor.createParameterList();
     for (std::size_t k = 0; k < list.size(); ++k)
         mParamBindings[k] = std::move(list[k]);
 
-    mMakeGraphicsFunc = MakeEditorGraphics{this};
+    // The editor sees the plug-in through the framework's delegate interfaces and takes the few settings
+    // it needs from the configuration here.
+    constexpr PluginConfig config = MakeQuarnelConfig();
+    mMakeGraphicsFunc = MakeEditorGraphics{this, config.plugWidth, config.plugHeight, config.bundleID};
     mLayoutFunc = LayoutEditor{this};
 }
 
@@ -90,9 +79,7 @@ void Quarnel::InitialiseProcessor()
     // Whoever clears the flag initialises, once.
     if (!mNeedsInit.exchange(false, std::memory_order_acq_rel))
         return;
-    std::memset(static_cast<void*>(&mProcessor), 0, sizeof mProcessor);
-    mProcessor.sampleRate = GetSampleRate();
-    mProcessor.initialiseState();
+    StartProcessor(mProcessor, GetSampleRate());
 }
 
 void Quarnel::DrainParamChanges()

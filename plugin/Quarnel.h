@@ -2,18 +2,11 @@
 // queue of changed parameter indices.
 #pragma once
 
-#include "IGraphicsStructs.h"
 #include "IPlugAU.h"
 #include "ParamIndexQueue.h"
-#include "dsp/Processor.h"
+#include "Processor.h"
 
 #include <atomic>
-#include <cstdint>
-
-namespace iplug::igraphics
-{
-class IGraphics;
-} // namespace iplug::igraphics
 
 class Quarnel : public iplug::IPlugAU
 {
@@ -24,12 +17,6 @@ public:
     void ParamChangeCallback(int paramIdx) override;
     void AudioBlockCallback(double** inputs, double** outputs, int nFrames) override;
     void ResetCallback() override;
-
-    // One knob group of the editor for a parameter: its name label, its value caption and its knob
-    // (defined with the editor).
-    void AddKnobGroup(iplug::igraphics::IGraphics* pGraphics, iplug::igraphics::ISVG svg,
-                      iplug::igraphics::IColor textColor, int32_t paramIdx, iplug::igraphics::IRECT bounds,
-                      float knobSize, float hOffset, float vOffset, bool showUnit, bool smallCaption);
 
     main__Processor mProcessor;
     std::atomic<bool> mNeedsInit; // the render thread and the host's threads both read it

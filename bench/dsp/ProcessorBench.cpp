@@ -2,9 +2,10 @@
 // 48 kHz of noise bursts, tones, silence, level steps across the expander's range, a chirp and hits,
 // with every parameter moving and all four modes in turn (and, separately, held in "L&S", the mode
 // with the most work). Reports ns per frame, the multiple of real time at 48 kHz and the speed-up.
+#include "Division.h"
+#include "LiteralProcessor.h"
+#include "Processor.h"
 #include "VariedProgram.h"
-#include "dsp/LiteralProcessor.h"
-#include "dsp/Processor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ template <typename P> void renderProgramme(P& p, bool holdLoudSoft)
         varied::applyParameters(p, static_cast<double>(done) / kRate);
         if (holdLoudSoft)
         {
-            p.setModeIn(3.0f);
+            p.setModeIn(modeValue(Division::LoudSoft));
         }
         for (int32_t i = 0; i < kBlock; ++i)
         {

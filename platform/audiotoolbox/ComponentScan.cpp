@@ -4,6 +4,8 @@
 
 #include "PropertyListReader.h"
 
+#include <QuarnelPlatform/FourCharCode.h>
+
 #include <plist/plist.h>
 
 #include <algorithm>
@@ -109,8 +111,10 @@ std::string ReadEntry(plist_t entry, ComponentInfo& info)
     for (int i = 0; i < 3; ++i)
     {
         const std::optional<std::string> text = StringValue(entry, codeKeys[i]);
-        if (!text || !ParseFourCharCode(*text, *codes[i]))
+        const std::optional<OSType> code = text ? ParseFourCharCode(*text) : std::nullopt;
+        if (!code)
             return std::string("an AudioComponents entry has no four-character \"") + codeKeys[i] + "\"";
+        *codes[i] = *code;
     }
     const std::optional<std::string> factory = StringValue(entry, "factoryFunction");
     if (!factory || factory->empty())
@@ -128,16 +132,6 @@ std::string ReadEntry(plist_t entry, ComponentInfo& info)
     return {};
 }
 } // namespace
-
-bool ParseFourCharCode(const std::string& text, OSType& code)
-{
-    if (text.size() != 4)
-        return false;
-    code = 0;
-    for (char c : text)
-        code = (code << 8) | static_cast<unsigned char>(c);
-    return true;
-}
 
 std::vector<std::string> ComponentSearchFolders()
 {

@@ -36,9 +36,6 @@ std::vector<ComponentInfo> ReadComponentBundle(const std::string& bundlePath, st
 std::vector<ComponentInfo> ScanComponentFolders(const std::vector<std::string>& folders,
                                                 std::ostream& diagnostics);
 
-// Four characters, first in the most significant byte; false unless the text has exactly four bytes.
-bool ParseFourCharCode(const std::string& text, OSType& code);
-
 // Adds a discovered component to the process's component list (after those found so far).
 AudioComponent AddDiscoveredComponent(ComponentInfo info);
 } // namespace quarnel::au

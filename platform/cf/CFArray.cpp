@@ -4,18 +4,8 @@
 #include <vector>
 
 using quarnel::cf::Cast;
-
-namespace
-{
-const void* RetainType(CFAllocatorRef, const void* value)
-{
-    return CFRetain(value);
-}
-void ReleaseType(CFAllocatorRef, const void* value)
-{
-    CFRelease(value);
-}
-} // namespace
+using quarnel::cf::ReleaseType;
+using quarnel::cf::RetainType;
 
 struct __CFArray : quarnel::cf::Object
 {

@@ -4,18 +4,11 @@
 #include <vector>
 
 using quarnel::cf::Cast;
+using quarnel::cf::ReleaseType;
+using quarnel::cf::RetainType;
 
 namespace
 {
-const void* RetainType(CFAllocatorRef, const void* value)
-{
-    return CFRetain(value);
-}
-void ReleaseType(CFAllocatorRef, const void* value)
-{
-    CFRelease(value);
-}
-
 struct Pair
 {
     const void* key;

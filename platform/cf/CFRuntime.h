@@ -75,6 +75,15 @@ const std::string& StringText(CFStringRef string);
 // A new error of kCFErrorDomainCocoa with its code and description, handed out through *out when out is not
 // null (the caller owns it then).
 void SetError(CFErrorRef* out, CFIndex code, std::string description);
+// The retain and release callbacks of the CoreFoundation-type arrays and dictionaries.
+inline const void* RetainType(CFAllocatorRef, const void* value)
+{
+    return CFRetain(value);
+}
+inline void ReleaseType(CFAllocatorRef, const void* value)
+{
+    CFRelease(value);
+}
 } // namespace quarnel::cf
 
 struct __CFString : quarnel::cf::Object

@@ -1,6 +1,9 @@
 // The graphics context of an open editor: its size and scale, its controls in drawing order, the corner
 // resizer held apart, the fonts and drawings it loaded, mouse routing and the drawing of dirty areas into
-// an image in device pixels. Everything here runs on the thread that opened the editor.
+// an image in device pixels. Everything here runs on the thread that opened the editor. What the editor
+// delegate calls (Resize, ForControlWithParam, OpenWindow, CloseWindow, the destructor) is virtual or
+// inline, so the delegate's library reaches the context through this interface without linking the
+// drawing.
 #pragma once
 
 #include "IControl.h"
@@ -39,7 +42,7 @@ public:
     float GetMaxScale() const { return mMaxScale; }
 
     // The scale is bounded to the limits. Every control is rescaled and redrawn; the view follows.
-    void Resize(int w, int h, float scale, bool needsPlatformResize = true);
+    virtual void Resize(int w, int h, float scale, bool needsPlatformResize = true);
     // Backing pixels per point of the screen the view is on.
     void SetScreenScale(float scale);
 
@@ -79,7 +82,7 @@ public:
 
     // Every control of the list bound to the parameter.
     void HideControl(int paramIdx, bool hide);
-    void ForControlWithParam(int paramIdx, const IControlFunction& func);
+    virtual void ForControlWithParam(int paramIdx, const IControlFunction& func);
     // Every control of the list, in list order, whose group is non-empty and equals group.
     void ForControlInGroup(const char* group, const IControlFunction& func);
     void ForAllControls(const IControlFunction& func);
@@ -150,8 +153,8 @@ public:
 
     // Creates the view, sets the screen scale, has the delegate lay the context out and send every
     // parameter's value to the controls; returns the view. Opening an open context starts it afresh.
-    void* OpenWindow(void* pParent);
-    void CloseWindow();
+    virtual void* OpenWindow(void* pParent);
+    virtual void CloseWindow();
     void* GetWindow() const { return mView; }
     bool WindowIsOpen() const { return mView != nullptr; }
 

@@ -197,14 +197,12 @@ namespace iplug
 {
 OSStatus IPlugAU::AUInitialize()
 {
-    mActive = true;
     OnParamReset(kReset);
     return noErr;
 }
 
 OSStatus IPlugAU::AUUninitialize()
 {
-    mActive = false;
     return noErr;
 }
 

@@ -54,7 +54,6 @@ public:
     {
         return route == kInput ? mInBuses : mOutBuses;
     }
-    bool IsActive() const { return mActive; }
 
     // The handler of an Audio Unit selector, or null when it is not served. Each handler takes the
     // interface block of the factory road as its first argument and finds the object behind it.
@@ -157,7 +156,6 @@ protected:
     WDL_String mCocoaViewFactoryClassName;
     std::vector<BusChannels> mInBuses;
     std::vector<BusChannels> mOutBuses;
-    bool mActive = false; // between the host's Initialize and Uninitialize
 
 private:
     // Input of the unit: the host's render callback or another unit's output.

@@ -4,6 +4,7 @@
 #include <AudioToolbox/AudioUnit.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace iplug::au
 {
@@ -28,32 +29,20 @@ inline bool IsFinite(double value)
     return std::isfinite(value);
 }
 
-// Owns one CoreFoundation reference and releases it at the end of its scope.
-template <typename Ref> class CFOwned
+// A value from a host's property buffer, which need not be aligned for T.
+template <typename T> T Read(const void* data)
 {
-public:
-    explicit CFOwned(Ref ref = nullptr) : mRef(ref) {}
-    ~CFOwned()
-    {
-        if (mRef)
-            CFRelease(mRef);
-    }
-    CFOwned(const CFOwned&) = delete;
-    CFOwned& operator=(const CFOwned&) = delete;
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
 
-    Ref Get() const { return mRef; }
-    explicit operator bool() const { return mRef != nullptr; }
-    // Hands the reference on: the caller owns it.
-    Ref Release()
-    {
-        Ref ref = mRef;
-        mRef = nullptr;
-        return ref;
-    }
-
-private:
-    Ref mRef;
-};
+// Writes a value into a host's property buffer (at least sizeof(T) bytes); noErr.
+template <typename T> OSStatus Write(void* data, const T& value)
+{
+    std::memcpy(data, &value, sizeof value);
+    return noErr;
+}
 } // namespace iplug::au
 
 namespace iplug

@@ -2,6 +2,8 @@
 #include "IPlugAU.h"
 #include "IPlugAUInternal.h"
 
+#include <QuarnelPlatform/CFOwned.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -11,21 +13,13 @@ namespace iplug
 {
 namespace
 {
+using au::Read;
+using au::Write;
+using quarnel::CFOwned;
+
 int ParamIdx(AudioUnitParameterID id)
 {
     return id > static_cast<AudioUnitParameterID>(INT_MAX) ? -1 : static_cast<int>(id);
-}
-
-template <typename T> T Read(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-template <typename T> void Write(void* data, const T& value)
-{
-    std::memcpy(data, &value, sizeof value);
 }
 
 CFStringRef MakeString(const char* text)
@@ -173,16 +167,15 @@ OSStatus AUProperties::GetParameterInfo(const Call& call, void* data)
         info.cfNameString = name;
         info.flags |= kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
     }
-    Write(data, info);
-    return noErr;
+    return Write(data, info);
 }
 
 // The texts of the values min, min + 1, ... one per value text.
 OSStatus AUProperties::GetParameterValueStrings(const Call& call, void* data)
 {
     const IParam& param = *call.plug.GetParam(static_cast<int>(call.element));
-    CFMutableArrayRef strings =
-        CFArrayCreateMutable(kCFAllocatorDefault, param.NDisplayTexts(), &kCFTypeArrayCallBacks);
+    CFOwned<CFMutableArrayRef> strings(
+        CFArrayCreateMutable(kCFAllocatorDefault, param.NDisplayTexts(), &kCFTypeArrayCallBacks));
     if (!strings)
         return au::kFailedCall;
     for (int j = 0; j < param.NDisplayTexts(); ++j)
@@ -191,17 +184,13 @@ OSStatus AUProperties::GetParameterValueStrings(const Call& call, void* data)
         WDL_String text(param.GetDisplayText(value));
         if (text.GetLength() == 0)
             param.GetDisplay(value, false, text);
-        CFStringRef string = MakeString(text.Get());
+        const CFOwned<CFStringRef> string(MakeString(text.Get()));
         if (!string)
-        {
-            CFRelease(strings);
             return au::kFailedCall;
-        }
-        CFArrayAppendValue(strings, string);
-        CFRelease(string);
+        CFArrayAppendValue(strings.get(), string.get());
     }
-    Write<CFArrayRef>(data, strings);
-    return noErr;
+    // The host releases the array.
+    return Write<CFArrayRef>(data, strings.release());
 }
 
 OSStatus AUProperties::GetParameterClumpName(const Call& call, void* data)
@@ -213,8 +202,7 @@ OSStatus AUProperties::GetParameterClumpName(const Call& call, void* data)
     request.outName = MakeString(name.c_str());
     if (!request.outName)
         return au::kFailedCall;
-    Write(data, request);
-    return noErr;
+    return Write(data, request);
 }
 
 OSStatus AUProperties::GetParameterStringFromValue(const Call& call, void* data)
@@ -229,8 +217,7 @@ OSStatus AUProperties::GetParameterStringFromValue(const Call& call, void* data)
     request.outString = MakeString(text.Get());
     if (!request.outString)
         return au::kFailedCall;
-    Write(data, request);
-    return noErr;
+    return Write(data, request);
 }
 
 OSStatus AUProperties::GetParameterValueFromString(const Call& call, void* data)
@@ -251,7 +238,6 @@ OSStatus AUProperties::GetParameterValueFromString(const Call& call, void* data)
     if (!au::IsFinite(value))
         return kAudioUnitErr_InvalidPropertyValue;
     request.outValue = static_cast<AudioUnitParameterValue>(value);
-    Write(data, request);
-    return noErr;
+    return Write(data, request);
 }
 } // namespace iplug

@@ -3,6 +3,8 @@
 #include "IPlugAU.h"
 #include "IPlugAUInternal.h"
 
+#include <QuarnelPlatform/CFOwned.h>
+
 #include <climits>
 #include <cstring>
 
@@ -10,6 +12,9 @@ namespace iplug
 {
 namespace
 {
+using au::Read;
+using au::Write;
+using quarnel::CFOwned;
 using Call = AUProperties::Call;
 
 enum ScopeBits : unsigned
@@ -45,19 +50,6 @@ struct Row
 template <typename T> UInt32 SizeOf(const Call&)
 {
     return static_cast<UInt32>(sizeof(T));
-}
-
-template <typename T> T Read(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-template <typename T> OSStatus Write(void* data, T value)
-{
-    std::memcpy(data, &value, sizeof value);
-    return noErr;
 }
 } // namespace
 
@@ -217,25 +209,20 @@ struct AUPropertyRows
 
     static OSStatus GetCocoaUI(const Call& call, void* data)
     {
-        CFStringRef bundleID =
-            CFStringCreateWithCString(kCFAllocatorDefault, call.plug.GetBundleID(), kCFStringEncodingUTF8);
-        CFBundleRef bundle = bundleID ? CFBundleGetBundleWithIdentifier(bundleID) : nullptr;
-        if (bundleID)
-            CFRelease(bundleID);
+        const CFOwned<CFStringRef> bundleID(
+            CFStringCreateWithCString(kCFAllocatorDefault, call.plug.GetBundleID(), kCFStringEncodingUTF8));
+        CFBundleRef bundle = bundleID ? CFBundleGetBundleWithIdentifier(bundleID.get()) : nullptr;
         if (!bundle)
             return kAudioUnitErr_InvalidProperty;
-        AudioUnitCocoaViewInfo info{};
-        info.mCocoaAUViewBundleLocation = CFBundleCopyBundleURL(bundle);
-        info.mCocoaAUViewClass[0] = CFStringCreateWithCString(
-            kCFAllocatorDefault, call.plug.GetCocoaViewFactoryClassName(), kCFStringEncodingUTF8);
-        if (!info.mCocoaAUViewBundleLocation || !info.mCocoaAUViewClass[0])
-        {
-            if (info.mCocoaAUViewBundleLocation)
-                CFRelease(info.mCocoaAUViewBundleLocation);
-            if (info.mCocoaAUViewClass[0])
-                CFRelease(info.mCocoaAUViewClass[0]);
+        CFOwned<CFURLRef> location(CFBundleCopyBundleURL(bundle));
+        CFOwned<CFStringRef> viewClass(CFStringCreateWithCString(
+            kCFAllocatorDefault, call.plug.GetCocoaViewFactoryClassName(), kCFStringEncodingUTF8));
+        if (!location || !viewClass)
             return au::kFailedCall;
-        }
+        // The host releases both.
+        AudioUnitCocoaViewInfo info{};
+        info.mCocoaAUViewBundleLocation = location.release();
+        info.mCocoaAUViewClass[0] = viewClass.release();
         return Write(data, info);
     }
 

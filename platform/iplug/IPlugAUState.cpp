@@ -3,6 +3,8 @@
 #include "IPlugAU.h"
 #include "IPlugAUInternal.h"
 
+#include <QuarnelPlatform/CFOwned.h>
+
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -11,7 +13,7 @@ namespace iplug
 {
 namespace
 {
-using au::CFOwned;
+using quarnel::CFOwned;
 
 constexpr std::size_t kValueBytes = sizeof(double);
 
@@ -20,7 +22,7 @@ bool PutNumber(CFMutableDictionaryRef dict, CFStringRef key, SInt32 value)
     CFOwned<CFNumberRef> number(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &value));
     if (!number)
         return false;
-    CFDictionarySetValue(dict, key, number.Get());
+    CFDictionarySetValue(dict, key, number.get());
     return true;
 }
 
@@ -64,17 +66,17 @@ CFDictionaryRef IPlugAU::CopyState() const
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dict)
         return nullptr;
-    if (!PutNumber(dict.Get(), CFSTR(kAUPresetVersionKey), GetPluginVersion()) ||
-        !PutNumber(dict.Get(), CFSTR(kAUPresetTypeKey), GetAUType()) ||
-        !PutNumber(dict.Get(), CFSTR(kAUPresetSubtypeKey), GetUniqueID()) ||
-        !PutNumber(dict.Get(), CFSTR(kAUPresetManufacturerKey), GetMfrID()))
+    if (!PutNumber(dict.get(), CFSTR(kAUPresetVersionKey), GetPluginVersion()) ||
+        !PutNumber(dict.get(), CFSTR(kAUPresetTypeKey), GetAUType()) ||
+        !PutNumber(dict.get(), CFSTR(kAUPresetSubtypeKey), GetUniqueID()) ||
+        !PutNumber(dict.get(), CFSTR(kAUPresetManufacturerKey), GetMfrID()))
         return nullptr;
 
     CFOwned<CFStringRef> name(
         CFStringCreateWithCString(kCFAllocatorDefault, GetCurrentPresetName(), kCFStringEncodingUTF8));
     if (!name)
         return nullptr;
-    CFDictionarySetValue(dict.Get(), CFSTR(kAUPresetNameKey), name.Get());
+    CFDictionarySetValue(dict.get(), CFSTR(kAUPresetNameKey), name.get());
 
     std::vector<UInt8> bytes;
     bytes.reserve(static_cast<std::size_t>(NParams()) * kValueBytes);
@@ -84,8 +86,8 @@ CFDictionaryRef IPlugAU::CopyState() const
         CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
     if (!data)
         return nullptr;
-    CFDictionarySetValue(dict.Get(), CFSTR(kAUPresetDataKey), data.Get());
-    return dict.Release();
+    CFDictionarySetValue(dict.get(), CFSTR(kAUPresetDataKey), data.get());
+    return dict.release();
 }
 
 // Everything is checked before anything changes: a missing or mistyped key, a foreign identity, a "data"

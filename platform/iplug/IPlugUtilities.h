@@ -1,17 +1,17 @@
 // Small helpers for identity codes.
 #pragma once
 
+#include <QuarnelPlatform/FourCharCode.h>
+
 #include <cstdint>
+#include <string_view>
 
 namespace iplug
 {
 // Packs a four-character code with the first character in the most significant byte.
 constexpr int32_t FourCC(const char (&code)[5])
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-                                static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
+    return static_cast<int32_t>(quarnel::ParseFourCharCode(std::string_view(code, 4)).value());
 }
 
 // major << 16 | minor << 8 | revision

@@ -65,7 +65,7 @@ TEST_F(AuEntry, BothRoadsOpenRenderAlikeAndClose)
     for (Unit* unit : {&factoryUnit, &entryUnit})
     {
         unit->Connect(44100.0, 2);
-        ASSERT_EQ(unit->SetParam(0, 2.0f), noErr);
+        ASSERT_EQ(unit->SetParam(kModeIn, 2.0f), noErr);
         ASSERT_EQ(unit->Initialize(), noErr);
         ASSERT_EQ(unit->Render(256), noErr);
         ASSERT_EQ(unit->Render(256), noErr);

@@ -14,8 +14,6 @@ using au::AllFinite;
 using au::Reference;
 using au::Unit;
 
-constexpr AudioUnitParameterID kMode = 0;
-
 // The input signal with `bad` in place of the samples of the chosen channels from frame `from` to `to`.
 struct Injection
 {
@@ -59,7 +57,7 @@ TEST_P(NonFiniteInput, IsReadAsSilence)
         unit.source = Injected;
         ASSERT_EQ(unit.SetMaxFrames(4096), noErr);
         unit.Connect(48000.0, 2);
-        ASSERT_EQ(unit.SetParam(kMode, mode), noErr);
+        ASSERT_EQ(unit.SetParam(kModeIn, mode), noErr);
         ASSERT_EQ(unit.Initialize(), noErr);
 
         Reference reference(48000.0);
@@ -102,7 +100,7 @@ TEST_P(RateTable, EveryModeRendersFiniteOutput)
         ASSERT_EQ(unit.SetMaxFrames(4096), noErr);
         unit.Connect(rate, 2);
         ASSERT_EQ(unit.SetRate(rate), noErr);
-        ASSERT_EQ(unit.SetParam(kMode, mode), noErr);
+        ASSERT_EQ(unit.SetParam(kModeIn, mode), noErr);
         ASSERT_EQ(unit.Initialize(), noErr);
         for (int block = 0; block < 8; ++block)
             ASSERT_EQ(unit.Render(4096), noErr);

@@ -11,11 +11,6 @@ namespace
 using au::Reference;
 using au::Unit;
 
-constexpr AudioUnitParameterID kMode = 0;
-constexpr AudioUnitParameterID kFlip = 1;
-constexpr AudioUnitParameterID kFreq = 2;
-constexpr AudioUnitParameterID kLink = 8;
-
 class AuRender : public ::testing::Test
 {
 protected:
@@ -44,9 +39,9 @@ TEST_P(AuRenderBuses, MatchesTheProcessorDrivenDirectly)
     ASSERT_EQ(unit.SetMaxFrames(4096), noErr);
     unit.Connect(48000.0, c.buses);
     unit.inPlace = c.inPlace;
-    ASSERT_EQ(unit.SetParam(kMode, c.mode), noErr);
-    ASSERT_EQ(unit.SetParam(kFlip, c.flip), noErr);
-    ASSERT_EQ(unit.SetParam(kLink, 35.5f), noErr);
+    ASSERT_EQ(unit.SetParam(kModeIn, c.mode), noErr);
+    ASSERT_EQ(unit.SetParam(kFlipIn, c.flip), noErr);
+    ASSERT_EQ(unit.SetParam(kStereoLinkLsIn, 35.5f), noErr);
     ASSERT_EQ(unit.Initialize(), noErr);
 
     Reference reference(48000.0);
@@ -71,7 +66,7 @@ TEST_F(AuRender, AnEmptyBlockHandsTheChangesOnAndRendersNothing)
 {
     unit.Connect(44100.0, 2);
     ASSERT_EQ(unit.Initialize(), noErr);
-    ASSERT_EQ(unit.SetParam(kMode, 1.0f), noErr);
+    ASSERT_EQ(unit.SetParam(kModeIn, 1.0f), noErr);
     ASSERT_EQ(unit.Render(0), noErr);
     ASSERT_EQ(unit.Render(128), noErr);
 
@@ -84,8 +79,8 @@ TEST_F(AuRender, AnEmptyBlockHandsTheChangesOnAndRendersNothing)
 TEST_F(AuRender, FreqReachesTheProcessorInSinglePrecision)
 {
     unit.Connect(44100.0, 2);
-    ASSERT_EQ(unit.SetParam(kMode, 1.0f), noErr);
-    ASSERT_EQ(unit.SetParam(kFreq, 1000.4f), noErr);
+    ASSERT_EQ(unit.SetParam(kModeIn, 1.0f), noErr);
+    ASSERT_EQ(unit.SetParam(kFrequencyIn, 1000.4f), noErr);
     ASSERT_EQ(unit.Initialize(), noErr);
     ASSERT_EQ(unit.Render(512), noErr);
     ASSERT_EQ(unit.Render(512), noErr);
@@ -98,7 +93,7 @@ TEST_F(AuRender, FreqReachesTheProcessorInSinglePrecision)
 
     Reference whole(44100.0);
     whole.SetAll(unit.Values());
-    whole.Set(static_cast<int>(kFreq), 1000.0f);
+    whole.Set(static_cast<int>(kFrequencyIn), 1000.0f);
     whole.Render(512);
     whole.Render(512);
     EXPECT_FALSE(au::SameSamples(unit.out, whole.out, 4)) << "1000.4 must not arrive as 1000";
@@ -110,7 +105,7 @@ TEST_F(AuRender, TheMaximumFramesSetFirstFixesTheRateAt48k)
     ASSERT_EQ(unit.SetMaxFrames(1024), noErr); // the first reset, with no rate set yet
     unit.Connect(44100.0, 2);
     ASSERT_EQ(unit.SetRate(44100.0), noErr);
-    ASSERT_EQ(unit.SetParam(kMode, 1.0f), noErr);
+    ASSERT_EQ(unit.SetParam(kModeIn, 1.0f), noErr);
     ASSERT_EQ(unit.Initialize(), noErr);
     ASSERT_EQ(unit.Render(1024), noErr);
 
@@ -124,7 +119,7 @@ TEST_F(AuRender, ALaterRateChangeLeavesTheProcessorRunningOn)
 {
     unit.Connect(44100.0, 2);
     ASSERT_EQ(unit.SetRate(44100.0), noErr);
-    ASSERT_EQ(unit.SetParam(kMode, 2.0f), noErr);
+    ASSERT_EQ(unit.SetParam(kModeIn, 2.0f), noErr);
     ASSERT_EQ(unit.Initialize(), noErr);
     Reference reference(44100.0);
     reference.SetAll(unit.Values());
@@ -143,9 +138,9 @@ TEST_F(AuRender, ALaterRateChangeLeavesTheProcessorRunningOn)
 TEST_F(AuRender, ARestoreJustAfterInitialisationStillReachesTheFirstBlock)
 {
     Unit source;
-    ASSERT_EQ(source.SetParam(kMode, 3.0f), noErr);
-    ASSERT_EQ(source.SetParam(kLink, 80.0f), noErr);
-    ASSERT_EQ(source.SetParam(6, -20.0f), noErr);
+    ASSERT_EQ(source.SetParam(kModeIn, 3.0f), noErr);
+    ASSERT_EQ(source.SetParam(kStereoLinkLsIn, 80.0f), noErr);
+    ASSERT_EQ(source.SetParam(kThresholdIn, -20.0f), noErr);
     CFDictionaryRef state = source.CopyState();
     ASSERT_NE(state, nullptr);
 
@@ -173,11 +168,11 @@ TEST_F(AuRender, AChangeTheFullRingDropsIsNotLost)
     reference.Render(256);
 
     for (int i = 0; i < 9; ++i)
-        ASSERT_EQ(unit.SetParam(kFreq, 500.0f + static_cast<float>(i)), noErr);
-    ASSERT_EQ(unit.SetParam(kMode, 1.0f), noErr);
+        ASSERT_EQ(unit.SetParam(kFrequencyIn, 500.0f + static_cast<float>(i)), noErr);
+    ASSERT_EQ(unit.SetParam(kModeIn, 1.0f), noErr);
     ASSERT_EQ(unit.Render(256), noErr);
-    reference.Set(static_cast<int>(kFreq), 508.0f);
-    reference.Set(static_cast<int>(kMode), 1.0f);
+    reference.Set(static_cast<int>(kFrequencyIn), 508.0f);
+    reference.Set(static_cast<int>(kModeIn), 1.0f);
     reference.Render(256);
     EXPECT_TRUE(au::SameSamples(unit.out, reference.out, 4));
 }

@@ -73,17 +73,17 @@ TEST_F(AuState, ASavedStateRestoresBitForBitIntoANewInstance)
 TEST_F(AuState, AnOlderVersionRestoresAndAForeignSubtypeChangesNothing)
 {
     Unit source;
-    ASSERT_EQ(source.SetParam(2, 250.0f), noErr);
+    ASSERT_EQ(source.SetParam(kFrequencyIn, 250.0f), noErr);
     CFDictionaryRef saved = source.CopyState();
     ASSERT_NE(saved, nullptr);
 
     CFMutableDictionaryRef foreign = au::WithNumber(saved, "subtype", 0x41424344);
     EXPECT_EQ(unit.Restore(foreign), kAudioUnitErr_InvalidPropertyValue);
-    EXPECT_EQ(unit.GetParam(2), 1000.0f);
+    EXPECT_EQ(unit.GetParam(kFrequencyIn), 1000.0f);
 
     CFMutableDictionaryRef older = au::WithNumber(saved, "version", 1);
     EXPECT_EQ(unit.Restore(older), noErr);
-    EXPECT_EQ(unit.GetParam(2), 250.0f);
+    EXPECT_EQ(unit.GetParam(kFrequencyIn), 250.0f);
     CFRelease(older);
     CFRelease(foreign);
     CFRelease(saved);

@@ -1,6 +1,7 @@
 #include "AuSupport.h"
 
 #include "FenvDenormals.h"
+#include "ProcessorStart.h"
 
 #include <cfenv>
 #include <cmath>
@@ -227,9 +228,7 @@ OSStatus Unit::Restore(CFPropertyListRef state)
 
 Reference::Reference(double rate) : mProcessor(std::make_unique<main__Processor>())
 {
-    std::memset(static_cast<void*>(mProcessor.get()), 0, sizeof *mProcessor);
-    mProcessor->sampleRate = rate;
-    mProcessor->initialiseState();
+    StartProcessor(*mProcessor, rate);
     mBindings = mProcessor->createParameterList();
 }
 

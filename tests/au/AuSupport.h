@@ -2,7 +2,7 @@
 // driven directly, fed the same input, for comparing rendered samples bit for bit.
 #pragma once
 
-#include "dsp/Processor.h"
+#include "Processor.h"
 
 #include <AudioToolbox/AudioToolbox.h>
 #include <CoreFoundation/CoreFoundation.h>

@@ -1,10 +1,11 @@
-#include "dsp/AdaaRectifier.h"
+#include "AdaaRectifier.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 TEST(AdaaRectifier, SilenceStaysExactlyZero)
 {
@@ -202,6 +203,38 @@ TEST(AdaaRectifier, RunMatchesTicksFrameForFrame)
             const Lanes y = tickAdaaRectifier(ticked, in[i]);
             ASSERT_EQ(std::memcmp(&y, &out[i], sizeof y), 0) << block << " " << i;
         }
-        ASSERT_EQ(std::memcmp(&ticked, &staged, sizeof ticked), 0) << block;
+        ASSERT_TRUE(sameState(ticked, staged)) << block;
+    }
+}
+
+// Two rectifiers are in the same state only when every field agrees to the bit: a change of any one
+// field, or of the sign of a zero, tells them apart.
+TEST(AdaaRectifier, SameStateSeesEveryField)
+{
+    void (*const changes[])(AdaaRectifier&) = {
+        [](AdaaRectifier& r) { r.firstRun = 1; },
+        [](AdaaRectifier& r) { r.abs.x2.left = 0.5; },
+        [](AdaaRectifier& r) { r.abs.x1.right = -0.0; },
+        [](AdaaRectifier& r) { r.abs.prevF2.left = 1e-300; },
+        [](AdaaRectifier& r) { r.abs.prevD1.right = 2.0; },
+        [](AdaaRectifier& r) { r.upsampler.subSamples[0].right = 1.0; },
+        [](AdaaRectifier& r) { r.upsampler.subSamples[1].left = -0.0; },
+        [](AdaaRectifier& r) { r.upsampler.readPosition = 2; },
+        [](AdaaRectifier& r) { r.upsampler.chainA.prevIn.left = 1.0; },
+        [](AdaaRectifier& r) { r.upsampler.chainB.prevOut3.right = 1.0; },
+        [](AdaaRectifier& r) { r.downsampler.subSamples[1].right = 1.0; },
+        [](AdaaRectifier& r) { r.downsampler.writePosition = 1; },
+        [](AdaaRectifier& r) { r.downsampler.chainA.prevOut1.left = 1.0; },
+        [](AdaaRectifier& r) { r.downsampler.chainB.prevOut2.right = -0.0; },
+    };
+    const AdaaRectifier base{};
+    EXPECT_TRUE(sameState(base, base));
+    for (size_t k = 0; k < std::size(changes); ++k)
+    {
+        AdaaRectifier changed{};
+        changes[k](changed);
+        EXPECT_FALSE(sameState(base, changed)) << k;
+        EXPECT_FALSE(sameState(changed, base)) << k;
+        EXPECT_TRUE(sameState(changed, changed)) << k;
     }
 }

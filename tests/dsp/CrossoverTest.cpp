@@ -1,4 +1,4 @@
-#include "dsp/Crossover.h"
+#include "Crossover.h"
 
 #include <gtest/gtest.h>
 

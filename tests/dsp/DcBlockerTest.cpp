@@ -1,4 +1,4 @@
-#include "dsp/DcBlocker.h"
+#include "DcBlocker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/EnvelopeFollower.h"
+#include "EnvelopeFollower.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/LevelSeparator.h"
+#include "LevelSeparator.h"
 
 #include <gtest/gtest.h>
 

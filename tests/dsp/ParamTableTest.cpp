@@ -1,4 +1,4 @@
-#include "dsp/ParamTable.h"
+#include "ParamTable.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +35,18 @@ TEST(ParamTable, RowsDescribeTheNineParametersInIndexOrder)
 
 TEST(ParamTable, ValuesThatOtherLayersDependOn)
 {
-    EXPECT_STREQ(ParamSpecTable[0].valueTexts, "C&S|L&H|A&S|L&S");
-    EXPECT_STREQ(ParamSpecTable[0].group, "GroupSelect");
-    EXPECT_STREQ(ParamSpecTable[1].valueTexts, "Off|On");
-    EXPECT_STREQ(ParamSpecTable[1].group, "");
-    for (int k = 2; k < kParamCount; ++k)
+    EXPECT_STREQ(ParamSpecTable[kModeIn].valueTexts, "C&S|L&H|A&S|L&S");
+    EXPECT_STREQ(ParamSpecTable[kModeIn].group, "GroupSelect");
+    EXPECT_STREQ(ParamSpecTable[kFlipIn].valueTexts, "Off|On");
+    EXPECT_STREQ(ParamSpecTable[kFlipIn].group, "");
+    for (int k = kFrequencyIn; k < kParamCount; ++k)
     {
         EXPECT_STREQ(ParamSpecTable[static_cast<size_t>(k)].valueTexts, "");
     }
-    EXPECT_EQ(ParamSpecTable[7].rangeMax, 999.0f); // Release stops at 999, not 1000
-    EXPECT_EQ(ParamSpecTable[6].rangeMin, -50.0f);
-    EXPECT_EQ(ParamSpecTable[6].defaultValue, -30.0f);
-    EXPECT_STREQ(ParamSpecTable[2].unit, "Hz");
-    EXPECT_STREQ(ParamSpecTable[5].unit, "dB");
-    EXPECT_STREQ(ParamSpecTable[8].unit, "%");
+    EXPECT_EQ(ParamSpecTable[kReleaseIn].rangeMax, 999.0f); // Release stops at 999, not 1000
+    EXPECT_EQ(ParamSpecTable[kThresholdIn].rangeMin, -50.0f);
+    EXPECT_EQ(ParamSpecTable[kThresholdIn].defaultValue, -30.0f);
+    EXPECT_STREQ(ParamSpecTable[kFrequencyIn].unit, "Hz");
+    EXPECT_STREQ(ParamSpecTable[kSensitivityIn].unit, "dB");
+    EXPECT_STREQ(ParamSpecTable[kStereoLinkLsIn].unit, "%");
 }

@@ -1,3 +1,4 @@
+#include "Division.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +24,25 @@ Written inputsOf(main__Processor& p, int index)
     LevelSeparator& l = g.levelSeparator;
     switch (index)
     {
-    case 0:
+    case kModeIn:
         return {{&g.modeA.input.pendingValue, &g.modeB.input.pendingValue},
                 {&g.modeA.input.changed, &g.modeB.input.changed}};
-    case 1:
+    case kFlipIn:
         return {{&g.flipA.input.pendingValue, &g.flipB.input.pendingValue},
                 {&g.flipA.input.changed, &g.flipB.input.changed}};
-    case 2:
+    case kFrequencyIn:
         return {{&g.crossover.frequency.pendingValue}, {&g.crossover.frequency.changed}};
-    case 3:
+    case kAttackIn:
         return {{&t.attackEnvelope.times.pendingValue.releaseMs}, {&t.attackEnvelope.times.changed}};
-    case 4:
+    case kSustainIn:
         return {{&t.sustainEnvelope.times.pendingValue.releaseMs}, {&t.sustainEnvelope.times.changed}};
-    case 5:
+    case kSensitivityIn:
         return {{&t.sensitivity.input.pendingValue}, {&t.sensitivity.input.changed}};
-    case 6:
+    case kThresholdIn:
         return {{&l.gainStage.threshold.input.pendingValue}, {&l.gainStage.threshold.input.changed}};
-    case 7:
+    case kReleaseIn:
         return {{&l.levelEnvelope.times.pendingValue.releaseMs}, {&l.levelEnvelope.times.changed}};
+    case kStereoLinkLsIn:
     default:
         return {{&l.stereoLink.input.pendingValue}, {&l.stereoLink.input.changed}};
     }
@@ -122,8 +124,8 @@ TEST(InitialiseState, GivesEveryValueInputItsInitialValueAndFlag)
         bool changed;
     };
     const Row rows[] = {
-        {"modeA", g.modeA.input, 0.0f, true},
-        {"modeB", g.modeB.input, 0.0f, true},
+        {"modeA", g.modeA.input, modeValue(Division::CentreSide), true},
+        {"modeB", g.modeB.input, modeValue(Division::CentreSide), true},
         {"flipA", g.flipA.input, 0.0f, true},
         {"flipB", g.flipB.input, 0.0f, true},
         {"width", g.width.input, 100.0f, true},
@@ -168,7 +170,7 @@ TEST(InitialiseState, OverwritesAValueSetBeforeIt)
     auto b = std::make_unique<main__Processor>();
     a->sampleRate = b->sampleRate = 48000.0;
     a->setThresholdIn(-12.0f);
-    a->setModeIn(3.0f);
+    a->setModeIn(modeValue(Division::LoudSoft));
     a->initialiseState();
     b->initialiseState();
     EXPECT_EQ(std::memcmp(&a->graphState, &b->graphState, sizeof(GraphState)), 0);

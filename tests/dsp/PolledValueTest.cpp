@@ -1,4 +1,4 @@
-#include "dsp/PolledValue.h"
+#include "PolledValue.h"
 
 #include <gtest/gtest.h>
 

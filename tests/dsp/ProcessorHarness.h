@@ -1,11 +1,10 @@
 // Helpers shared by the dsp suites: a processor on the heap, set up as the plug-in shell does it.
 #pragma once
 
-#include "dsp/LiteralProcessor.h"
-#include "dsp/Processor.h"
+#include "LiteralProcessor.h"
+#include "Processor.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 inline std::unique_ptr<main__Processor> makeProcessor(double sampleRate)
@@ -22,11 +21,6 @@ inline std::unique_ptr<LiteralProcessor> makeLiteral(double sampleRate)
     p->sampleRate = sampleRate;
     p->initialiseState();
     return p;
-}
-
-inline bool sameBits(const StereoFrame& a, const StereoFrame& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Feeds `count` frames from `signal(i)` through p in chunks of `chunk`, collecting both outputs.

@@ -1,3 +1,4 @@
+#include "Division.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ int modeSwitchFrame(double fs, int framesBefore)
         return -1;
     };
     step(framesBefore);
-    p->setModeIn(1.0f);
+    p->setModeIn(modeValue(Division::LowHigh));
     for (int k = 0; k < 10; ++k)
     {
         const int hit = step(128);
@@ -129,7 +130,7 @@ namespace
 {
 struct OrientationCase
 {
-    float mode;
+    Division division;
     const char* firstPart;
     StereoFrame (*firstPartSignal)(int64_t);
     StereoFrame (*secondPartSignal)(int64_t);
@@ -149,20 +150,20 @@ StereoFrame clicks(int64_t i)
 }
 
 const OrientationCase kOrientationCases[] = {
-    {0.0f, "centre", [](int64_t i) { return sineAt(i, 200.0, 0.5); },
+    {Division::CentreSide, "centre", [](int64_t i) { return sineAt(i, 200.0, 0.5); },
      [](int64_t i) { return sineAt(i, 200.0, 0.5, -1.0); }},
-    {1.0f, "low", [](int64_t i) { return sineAt(i, 60.0, 0.5); },
+    {Division::LowHigh, "low", [](int64_t i) { return sineAt(i, 60.0, 0.5); },
      [](int64_t i) { return sineAt(i, 8000.0, 0.5); }},
-    {2.0f, "attack", clicks, [](int64_t i) { return sineAt(i, 300.0, 0.9); }},
-    {3.0f, "loud", [](int64_t i) { return sineAt(i, 300.0, 0.9); },
+    {Division::AttackSustain, "attack", clicks, [](int64_t i) { return sineAt(i, 300.0, 0.9); }},
+    {Division::LoudSoft, "loud", [](int64_t i) { return sineAt(i, 300.0, 0.9); },
      [](int64_t i) { return sineAt(i, 300.0, 0.001); }},
 };
 
 // Energy of output 1 over output 2 in the second of two seconds at 48 kHz.
-double outputRatio(float mode, float flip, StereoFrame (*signal)(int64_t))
+double outputRatio(Division division, float flip, StereoFrame (*signal)(int64_t))
 {
     auto p = makeProcessor(48000.0);
-    p->setModeIn(mode);
+    p->setModeIn(modeValue(division));
     p->setFlipIn(flip);
     double one = 0.0;
     double two = 0.0;
@@ -185,10 +186,10 @@ TEST(RenderFrames, EachDivisionPutsItsFirstPartOnOutputOneUnlessFlipped)
 {
     for (const OrientationCase& c : kOrientationCases)
     {
-        EXPECT_GT(outputRatio(c.mode, 0.0f, c.firstPartSignal), 1e3) << c.firstPart;
-        EXPECT_LT(outputRatio(c.mode, 0.0f, c.secondPartSignal), 1e-3) << c.firstPart;
-        EXPECT_LT(outputRatio(c.mode, 1.0f, c.firstPartSignal), 1e-3) << c.firstPart << " flipped";
-        EXPECT_GT(outputRatio(c.mode, 1.0f, c.secondPartSignal), 1e3) << c.firstPart << " flipped";
+        EXPECT_GT(outputRatio(c.division, 0.0f, c.firstPartSignal), 1e3) << c.firstPart;
+        EXPECT_LT(outputRatio(c.division, 0.0f, c.secondPartSignal), 1e-3) << c.firstPart;
+        EXPECT_LT(outputRatio(c.division, 1.0f, c.firstPartSignal), 1e-3) << c.firstPart << " flipped";
+        EXPECT_GT(outputRatio(c.division, 1.0f, c.secondPartSignal), 1e3) << c.firstPart << " flipped";
     }
 }
 
@@ -198,8 +199,8 @@ TEST(RenderFrames, ChunkingDoesNotChangeAFrame)
     {
         auto whole = makeProcessor(fs);
         auto pieces = makeProcessor(fs);
-        whole->setModeIn(3.0f);
-        pieces->setModeIn(3.0f);
+        whole->setModeIn(modeValue(Division::LoudSoft));
+        pieces->setModeIn(modeValue(Division::LoudSoft));
         const Outputs a = render(*whole, 2500, 1024); // 1024 + 1024 + 452
         const Outputs b = render(*pieces, 2500, 5);   // 500 calls of 5 frames
         for (size_t i = 0; i < a.a.size(); ++i)
@@ -230,14 +231,18 @@ TEST(RenderFrames, ModeValuesSelectByTheirLowBits)
     const struct
     {
         float written;
-        int32_t division;
-    } table[] = {{2.7f, 2}, {-0.5f, 3}, {4.0f, 0}, {1.0f, 1}, {7.2f, 3}};
+        Division division;
+    } table[] = {{2.7f, Division::AttackSustain},
+                 {-0.5f, Division::LoudSoft},
+                 {4.0f, Division::CentreSide},
+                 {1.0f, Division::LowHigh},
+                 {7.2f, Division::LoudSoft}};
     for (const auto& row : table)
     {
         auto p = makeProcessor(44100.0);
         auto q = makeProcessor(44100.0);
         p->setModeIn(row.written);
-        q->setModeIn(static_cast<float>(row.division));
+        q->setModeIn(modeValue(row.division));
         const Outputs a = render(*p, 3000, 700);
         const Outputs b = render(*q, 3000, 700);
         for (size_t i = 0; i < a.a.size(); ++i)
@@ -252,21 +257,21 @@ TEST(RenderFrames, ModeValuesSelectByTheirLowBits)
 
 TEST(RenderFrames, FlipExchangesTheOutputsInEveryDivision)
 {
-    for (const float mode : {0.0f, 1.0f, 2.0f, 3.0f})
+    for (const Division division : kDivisions)
     {
         for (const float flip : {1.0f, -1.0f, 3.0f})
         {
             auto plain = makeProcessor(44100.0);
             auto flipped = makeProcessor(44100.0);
-            plain->setModeIn(mode);
-            flipped->setModeIn(mode);
+            plain->setModeIn(modeValue(division));
+            flipped->setModeIn(modeValue(division));
             flipped->setFlipIn(flip);
             const Outputs a = render(*plain, 2000, 256);
             const Outputs b = render(*flipped, 2000, 256);
             for (size_t i = 0; i < a.a.size(); ++i)
             {
                 ASSERT_TRUE(sameBits(a.a[i], b.b[i]) && sameBits(a.b[i], b.a[i]))
-                    << mode << " " << flip << " " << i;
+                    << static_cast<int>(division) << " " << flip << " " << i;
             }
         }
     }
@@ -276,10 +281,10 @@ TEST(RenderFrames, FlipExchangesTheOutputsInEveryDivision)
 // blocker, up to rounding, also across changes of the flip.
 TEST(RenderFrames, OutputsOfComplementaryDivisionsAddUpToTheInput)
 {
-    for (const float mode : {0.0f, 2.0f, 3.0f})
+    for (const Division division : {Division::CentreSide, Division::AttackSustain, Division::LoudSoft})
     {
         auto p = makeProcessor(44100.0);
-        p->setModeIn(mode);
+        p->setModeIn(modeValue(division));
         DcBlocker in{};
         DcBlocker out{};
         int64_t frame = 0;
@@ -303,7 +308,7 @@ TEST(RenderFrames, OutputsOfComplementaryDivisionsAddUpToTheInput)
             }
             frame += 512;
         }
-        EXPECT_LT(worst, 1e-13) << mode;
+        EXPECT_LT(worst, 1e-13) << static_cast<int>(division);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "dsp/SlewedValue.h"
+#include "SlewedValue.h"
 
 #include <gtest/gtest.h>
 

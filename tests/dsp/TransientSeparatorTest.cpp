@@ -1,4 +1,4 @@
-#include "dsp/TransientSeparator.h"
+#include "TransientSeparator.h"
 
 #include <gtest/gtest.h>
 

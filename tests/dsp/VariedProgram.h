@@ -3,7 +3,8 @@
 // and flip switching. Shared by the bit-identity suite and the benchmark.
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "Division.h"
+#include "StereoFrame.h"
 
 #include <cmath>
 #include <cstdint>
@@ -95,7 +96,7 @@ inline double wrap(double t, double period)
 // and the continuous parameters sweep their ranges with fractional values.
 template <typename P> void applyParameters(P& p, double t)
 {
-    p.setModeIn(static_cast<float>(static_cast<int>(t / 0.5) % 4));
+    p.setModeIn(modeValue(kDivisions[static_cast<size_t>(t / 0.5) % kDivisions.size()]));
     p.setFlipIn(static_cast<float>(static_cast<int>(t / 0.75) % 2));
     p.setFrequencyIn(static_cast<float>(20.0 * std::pow(1000.0, wrap(t, 1.3))));
     p.setAttackIn(static_cast<float>(4.0 + 22.0 * wrap(t, 0.9)));

@@ -126,7 +126,7 @@ protected:
     {
         source = kGain + "/TestGain.component";
         if (kGain.empty() || !Exists(source + "/Contents/MacOS/TestGain"))
-            GTEST_SKIP() << "the test component is not built (expected under '" << kGain << "')";
+            GTEST_FAIL() << "the test component is not built (expected under '" << kGain << "')";
         components = dir / "components";
         fs::create_directories(components);
         WriteSound(dir / "in.wav", MakeTestSignal(44100, 1000));
@@ -141,7 +141,7 @@ protected:
     void SetUp() override
     {
         ComponentFolder::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         good = components + "/TestGain.component";
         fs::copy(source, good, fs::copy_options::recursive);
@@ -230,7 +230,7 @@ protected:
     void SetUp() override
     {
         ComponentFolder::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         MakeUnloadable(source, components + "/AAA.component", "Broken One", "bAd1");
         MakeUnloadable(source, components + "/AAB.component", "Broken Two", "bAd2");

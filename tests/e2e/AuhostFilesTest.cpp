@@ -101,7 +101,7 @@ TEST_P(NonFiniteInput, IsReadAsSilenceAndSaidOnce)
 {
     const auto& [unit, c] = GetParam();
     if (!Built(unit))
-        GTEST_SKIP() << unit.name << " is not built";
+        GTEST_FAIL() << unit.name << " is not built";
     TempDir dir;
     Sound in = MakeTestSignal(unit.rate, 4000);
     Sound silenced = in;
@@ -194,7 +194,7 @@ TEST_P(BadInputFile, OneLineAtOnceAndNothingWritten)
 {
     const auto& [unit, c] = GetParam();
     if (!Built(unit))
-        GTEST_SKIP() << unit.name << " is not built";
+        GTEST_FAIL() << unit.name << " is not built";
     TempDir dir;
     c.make(dir / "in.wav", unit.rate);
     WriteFile(dir / "a.wav", "keep");
@@ -286,7 +286,7 @@ TEST_P(OutputsCommittedWhole, AFailedRenameLeavesTheOldFiles)
 {
     const CommitCase& c = GetParam();
     if (!Built(kQuarnelUnit))
-        GTEST_SKIP() << "Quarnel is not built";
+        GTEST_FAIL() << "Quarnel is not built";
     TempDir dir;
     WriteSound(dir / "in.wav", MakeTestSignal(48000, 48000 * 5));
     const std::vector<std::string> targets = {"a.wav", "b.wav", "s.aupreset"};
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(, OutputsCommittedWhole,
 TEST(FileSizeLimit, AWriteBeyondItFailsInOneLineAndLeavesNoFile)
 {
     if (!Built(kGainUnit))
-        GTEST_SKIP() << "the test component is not built";
+        GTEST_FAIL() << "the test component is not built";
     TempDir dir;
     WriteSound(dir / "in.wav", MakeTestSignal(44100, 44100)); // 353 kB of float output
     WriteFile(dir / "a.wav", "old");
@@ -350,7 +350,7 @@ TEST(FileSizeLimit, AWriteBeyondItFailsInOneLineAndLeavesNoFile)
 TEST(BlockSizes, EveryBlockSizeGivesTheSameBytes)
 {
     if (!Built(kQuarnelUnit))
-        GTEST_SKIP() << "Quarnel is not built";
+        GTEST_FAIL() << "Quarnel is not built";
     TempDir dir;
     WriteSound(dir / "in.wav", MakeTestSignal(48000, 150000)); // more than two file chunks
     std::string firstA, firstB;

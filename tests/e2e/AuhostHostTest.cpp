@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -38,7 +40,7 @@ protected:
     void SetUp() override
     {
         if (!GainBuilt())
-            GTEST_SKIP() << "the test component is not built (expected under '" << kGain << "')";
+            GTEST_FAIL() << "the test component is not built (expected under '" << kGain << "')";
     }
     RunResult Render(std::vector<std::string> args)
     {
@@ -236,6 +238,11 @@ TEST_F(GainHost, NonRegularTargetIsRefused)
 
 TEST_F(GainHost, ProgressBarOnlyOnATerminal)
 {
+    // Containers without /dev/pts cannot run this case: it says so instead of failing.
+    const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0)
+        GTEST_SKIP() << "no pseudo-terminal can be opened on this machine: " << std::strerror(errno);
+    close(probe);
     WriteSound(dir / "in.wav", MakeTestSignal(44100, 44100));
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -345,7 +352,7 @@ TEST_P(BadInput, OneMessageNonZeroExitNothingWritten)
 {
     const auto& [unit, c] = GetParam();
     if (unit.components.empty() || !Exists(unit.components + unit.binary))
-        GTEST_SKIP() << unit.name << " is not built (expected under '" << unit.components << "')";
+        GTEST_FAIL() << unit.name << " is not built (expected under '" << unit.components << "')";
     TempDir dir;
     const int rate = std::string(unit.name) == "TestGain" ? 44100 : 48000;
     WriteSound(dir / "in.wav", MakeTestSignal(rate, 2000));

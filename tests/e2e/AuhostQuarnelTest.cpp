@@ -32,9 +32,9 @@ bool QuarnelBuilt()
     return !kComponents.empty() && Exists(kComponents + "/Quarnel.component/Contents/MacOS/Quarnel");
 }
 
-#define SKIP_WITHOUT_QUARNEL()                                                                               \
+#define FAIL_WITHOUT_QUARNEL()                                                                               \
     if (!QuarnelBuilt())                                                                                     \
-    GTEST_SKIP() << "Quarnel.component is not built (expected under '" << kComponents << "')"
+    GTEST_FAIL() << "Quarnel.component is not built (expected under '" << kComponents << "')"
 
 // The component codes, so that render never picks another effect by chance.
 const std::vector<std::string> kUnit = {"--unit", "aufx", "Qk7n", "Vmra"};
@@ -42,7 +42,7 @@ const std::vector<std::string> kUnit = {"--unit", "aufx", "Qk7n", "Vmra"};
 class QuarnelFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { SKIP_WITHOUT_QUARNEL(); }
+    void SetUp() override { FAIL_WITHOUT_QUARNEL(); }
 
     // Renders `input` with `extra` arguments; expects success and no text on stderr.
     void Render(const std::string& input, const std::vector<std::string>& outputs,

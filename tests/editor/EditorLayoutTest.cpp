@@ -66,16 +66,16 @@ TEST_F(EditorLayoutTest, TwentyEightControlsInOrder)
     EXPECT_EQ(panel->GetColor(), IColor(255, 255, 255, 255));
     EXPECT_TRUE(panel->GetIgnoreMouse());
 
-    const ISVG knobD = static_cast<ISVGKnobControl*>(g->GetControlWithTag(0))->GetSVG();
-    const ISVG knob = static_cast<ISVGKnobControl*>(g->GetControlWithTag(3))->GetSVG();
+    const ISVG knobD = static_cast<ISVGKnobControl*>(g->GetControlWithTag(kModeIn))->GetSVG();
+    const ISVG knob = static_cast<ISVGKnobControl*>(g->GetControlWithTag(kAttackIn))->GetSVG();
     EXPECT_TRUE(knobD.IsValid());
     EXPECT_TRUE(knob.IsValid());
     EXPECT_NE(knobD.mImage, knob.mImage);
 
-    for (int p = 0; p < 9; ++p)
+    for (int p = 0; p < kParamCount; ++p)
     {
         SCOPED_TRACE(p);
-        const float c = kColumns[p];
+        const float c = kKnobColumns[p];
         const IRECT valueRect(c, 20, c + 160, 180);
         IControl* label = g->GetControl(1 + 3 * p);
         IControl* caption = g->GetControl(2 + 3 * p);
@@ -86,7 +86,7 @@ TEST_F(EditorLayoutTest, TwentyEightControlsInOrder)
         ASSERT_EQ(typeid(*knobControl), typeid(ISVGKnobControl));
         for (IControl* control : {label, caption, knobControl})
         {
-            EXPECT_STREQ(control->GetGroup(), kGroups[p]);
+            EXPECT_STREQ(control->GetGroup(), ParamSpecTable[static_cast<std::size_t>(p)].group);
             EXPECT_EQ(control->GetParamIdx(), p);
         }
         EXPECT_EQ(label->GetTag(), kNoTag);
@@ -124,10 +124,11 @@ TEST_F(EditorLayoutTest, CaptionsShowValueAndUnit)
 {
     const struct
     {
-        int paramIdx;
+        ParamIndex paramIdx;
         double value;
         const char* caption;
-    } cases[] = {{0, 0, "C&S "}, {0, 3, "L&S "}, {6, -30, "-30 dB"}, {3, 4, "8 ms"}};
+    } cases[] = {
+        {kModeIn, 0, "C&S "}, {kModeIn, 3, "L&S "}, {kThresholdIn, -30, "-30 dB"}, {kAttackIn, 4, "8 ms"}};
     for (const auto& c : cases)
     {
         ASSERT_EQ(AudioUnitSetParameter(instance.unit, static_cast<UInt32>(c.paramIdx),

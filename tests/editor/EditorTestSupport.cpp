@@ -112,12 +112,7 @@ NSView* OpenEditor(AudioUnit unit, HostWindow& window, NSSize preferred)
 
 NSEvent Event(NSEventType type, double x, double y, long clicks, std::uint64_t flags)
 {
-    NSEvent e;
-    e.type = type;
-    e.locationInView = {x, y};
-    e.clickCount = clicks;
-    e.modifierFlags = flags;
-    return e;
+    return {.type = type, .locationInView = {x, y}, .clickCount = clicks, .modifierFlags = flags};
 }
 
 void Click(NSView* view, double x, double y)

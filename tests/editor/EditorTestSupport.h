@@ -21,10 +21,6 @@ namespace editor_test
 {
 using namespace iplug::igraphics;
 
-inline constexpr float kColumns[9] = {20, 220, 420, 420, 620, 820, 420, 620, 820};
-inline constexpr const char* kGroups[9] = {"GroupSelect", "",    "L&H", "A&S", "A&S",
-                                           "A&S",         "L&S", "L&S", "L&S"};
-
 // The temporary bundle and home folders, made once per process.
 struct Folders
 {

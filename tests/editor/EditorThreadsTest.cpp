@@ -33,9 +33,9 @@ TEST(EditorThreadsTest, HostChangesWhileTheEditorRuns)
         {
             for (int i = 0; i < 2000; ++i)
             {
-                AudioUnitSetParameter(instance.unit, 0, kAudioUnitScope_Global, 0, static_cast<float>(i % 4),
-                                      0);
-                AudioUnitSetParameter(instance.unit, 6, kAudioUnitScope_Global, 0,
+                AudioUnitSetParameter(instance.unit, kModeIn, kAudioUnitScope_Global, 0,
+                                      static_cast<float>(i % 4), 0);
+                AudioUnitSetParameter(instance.unit, kThresholdIn, kAudioUnitScope_Global, 0,
                                       static_cast<float>(-50 + i % 38), 0);
                 if (i % 100 == 0)
                     AudioUnitSetProperty(instance.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global,
@@ -53,7 +53,7 @@ TEST(EditorThreadsTest, HostChangesWhileTheEditorRuns)
     host.join();
     CFRelease(state);
 
-    AudioUnitSetParameter(instance.unit, 0, kAudioUnitScope_Global, 0, 3, 0);
+    AudioUnitSetParameter(instance.unit, kModeIn, kAudioUnitScope_Global, 0, 3, 0);
     view->displayIfNeeded();
     IGraphics* g = instance.plug->GetUI();
     for (int p = 0; p < 9; ++p)

@@ -36,12 +36,7 @@ protected:
 
     static NSEvent Event(NSEventType type, double x, double y, long clicks = 1, std::uint64_t flags = 0)
     {
-        NSEvent e;
-        e.type = type;
-        e.locationInView = {x, y};
-        e.clickCount = clicks;
-        e.modifierFlags = flags;
-        return e;
+        return {.type = type, .locationInView = {x, y}, .clickCount = clicks, .modifierFlags = flags};
     }
 
     void TearDown() override { NSScreen::mainScreen()->setBackingScaleFactor(1.0); }

@@ -14,8 +14,6 @@ namespace
 {
 using namespace editor_test;
 
-constexpr int kMode = 0;
-
 class GroupVisibilityTest : public ::testing::Test
 {
 protected:
@@ -57,11 +55,11 @@ protected:
         return static_cast<ITextControl*>(g->GetControl(2 + 3 * paramIdx))->GetStr();
     }
 
-    // Which of parameters 2..8 have their groups shown, as a bit per parameter.
+    // Which of the parameters from Freq on have their groups shown, as a bit per parameter.
     unsigned ShownGroups()
     {
         unsigned shown = 0;
-        for (int p = 2; p < 9; ++p)
+        for (int p = kFrequencyIn; p < kParamCount; ++p)
         {
             if (GroupHidden(g, p, false))
                 shown |= 1u << p;
@@ -77,9 +75,14 @@ protected:
     IGraphics* g = nullptr;
 };
 
-constexpr unsigned kFreq = 1u << 2;
-constexpr unsigned kAttackSustainSens = (1u << 3) | (1u << 4) | (1u << 5);
-constexpr unsigned kThreshReleaseLink = (1u << 6) | (1u << 7) | (1u << 8);
+// Sets of shown knob groups, one bit per parameter index (as ShownGroups gives them).
+constexpr unsigned Bit(ParamIndex paramIdx)
+{
+    return 1u << paramIdx;
+}
+constexpr unsigned kFreqShown = Bit(kFrequencyIn);
+constexpr unsigned kAttackSustainSensShown = Bit(kAttackIn) | Bit(kSustainIn) | Bit(kSensitivityIn);
+constexpr unsigned kThreshReleaseLinkShown = Bit(kThresholdIn) | Bit(kReleaseIn) | Bit(kStereoLinkLsIn);
 
 struct ModeCase
 {
@@ -95,9 +98,9 @@ class VisibilityPerModeTest : public GroupVisibilityTest, public ::testing::With
 TEST_P(VisibilityPerModeTest, OpensWithTheGroupsOfTheMode)
 {
     const ModeCase& c = GetParam();
-    HostSet(kMode, static_cast<float>(c.mode));
+    HostSet(kModeIn, static_cast<float>(c.mode));
     Open();
-    EXPECT_EQ(Caption(kMode), std::string(c.text) + " ");
+    EXPECT_EQ(Caption(kModeIn), std::string(c.text) + " ");
     EXPECT_EQ(ShownGroups(), c.shown);
     EXPECT_TRUE(GroupHidden(g, 0, false));
     EXPECT_TRUE(GroupHidden(g, 1, false));
@@ -109,8 +112,10 @@ TEST_P(VisibilityPerModeTest, OpensWithTheGroupsOfTheMode)
     ASSERT_EQ(bitmap->pixelsWide(), 1000);
     EXPECT_EQ(NonWhitePixels(*bitmap, IRECT(0, 0, 1000, 18)), 0);
     EXPECT_EQ(NonWhitePixels(*bitmap, IRECT(185, 0, 215, 200)), 0);
-    const bool columnShown[5] = {true, true, (c.shown & (kFreq | 1u << 3 | 1u << 6)) != 0,
-                                 (c.shown & (1u << 4 | 1u << 7)) != 0, (c.shown & (1u << 5 | 1u << 8)) != 0};
+    const bool columnShown[5] = {true, true,
+                                 (c.shown & (Bit(kFrequencyIn) | Bit(kAttackIn) | Bit(kThresholdIn))) != 0,
+                                 (c.shown & (Bit(kSustainIn) | Bit(kReleaseIn))) != 0,
+                                 (c.shown & (Bit(kSensitivityIn) | Bit(kStereoLinkLsIn))) != 0};
     for (int col = 0; col < 5; ++col)
     {
         const float left = 20.f + 200.f * static_cast<float>(col);
@@ -123,9 +128,9 @@ TEST_P(VisibilityPerModeTest, OpensWithTheGroupsOfTheMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VisibilityPerModeTest,
-                         ::testing::Values(ModeCase{0, "C&S", 0}, ModeCase{1, "L&H", kFreq},
-                                           ModeCase{2, "A&S", kAttackSustainSens},
-                                           ModeCase{3, "L&S", kThreshReleaseLink}));
+                         ::testing::Values(ModeCase{0, "C&S", 0}, ModeCase{1, "L&H", kFreqShown},
+                                           ModeCase{2, "A&S", kAttackSustainSensShown},
+                                           ModeCase{3, "L&S", kThreshReleaseLinkShown}));
 
 TEST_F(GroupVisibilityTest, ColumnsThreeToFiveArePlainWhiteInCentreSide)
 {
@@ -146,24 +151,24 @@ TEST_F(GroupVisibilityTest, HostChangesOfModeMoveTheKnobButKeepTheGroups)
     view->displayIfNeeded();
     EXPECT_EQ(g->NFramesDrawn(), frames) << "an idle tick draws nothing";
 
-    std::thread([this] { HostSet(kMode, 2); }).join();
-    EXPECT_EQ(Caption(kMode), "C&S ") << "nothing moves before the tick";
+    std::thread([this] { HostSet(kModeIn, 2); }).join();
+    EXPECT_EQ(Caption(kModeIn), "C&S ") << "nothing moves before the tick";
     view->displayIfNeeded();
-    EXPECT_DOUBLE_EQ(g->GetControlWithTag(kMode)->GetValue(), 2.0 / 3.0);
-    EXPECT_EQ(Caption(kMode), "A&S ");
+    EXPECT_DOUBLE_EQ(g->GetControlWithTag(kModeIn)->GetValue(), 2.0 / 3.0);
+    EXPECT_EQ(Caption(kModeIn), "A&S ");
     EXPECT_EQ(ShownGroups(), 0u);
     EXPECT_EQ(g->NFramesDrawn(), frames + 1);
 
     // A saved state with Mode "L&S" and Thresh -20, restored from another thread.
     CFPropertyListRef state = nullptr;
-    HostSet(kMode, 3);
-    HostSet(6, -20);
+    HostSet(kModeIn, 3);
+    HostSet(kThresholdIn, -20);
     UInt32 size = sizeof(state);
     ASSERT_EQ(AudioUnitGetProperty(instance.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
                                    &state, &size),
               noErr);
-    HostSet(kMode, 1);
-    HostSet(6, -30);
+    HostSet(kModeIn, 1);
+    HostSet(kThresholdIn, -30);
     view->displayIfNeeded();
     std::thread(
         [&]
@@ -175,44 +180,44 @@ TEST_F(GroupVisibilityTest, HostChangesOfModeMoveTheKnobButKeepTheGroups)
         .join();
     CFRelease(state);
     view->displayIfNeeded();
-    EXPECT_EQ(Caption(kMode), "L&S ");
-    EXPECT_EQ(Caption(6), "-20 dB");
-    EXPECT_DOUBLE_EQ(g->GetControlWithTag(6)->GetValue(), 30.0 / 38.0);
+    EXPECT_EQ(Caption(kModeIn), "L&S ");
+    EXPECT_EQ(Caption(kThresholdIn), "-20 dB");
+    EXPECT_DOUBLE_EQ(g->GetControlWithTag(kThresholdIn)->GetValue(), 30.0 / 38.0);
     EXPECT_EQ(ShownGroups(), 0u);
 }
 
 TEST_F(GroupVisibilityTest, EditsOnTheModeKnobReapplyTheRule)
 {
     Open();
-    HostSet(kMode, 2); // the host: A&S, groups stay hidden
+    HostSet(kModeIn, 2); // the host: A&S, groups stay hidden
     view->displayIfNeeded();
     ASSERT_EQ(ShownGroups(), 0u);
 
     // A drag step that stays within A&S re-applies the rule.
     Drag(view, 100, 100, -2);
-    EXPECT_EQ(HostGet(kMode), 2.f);
-    EXPECT_EQ(ShownGroups(), kAttackSustainSens);
+    EXPECT_EQ(HostGet(kModeIn), 2.f);
+    EXPECT_EQ(ShownGroups(), kAttackSustainSensShown);
 
     // A drag into L&S (a third of the travel up).
     Drag(view, 100, 100, -240);
-    EXPECT_EQ(HostGet(kMode), 3.f);
-    EXPECT_EQ(ShownGroups(), kThreshReleaseLink);
-    EXPECT_EQ(Caption(kMode), "L&S ");
+    EXPECT_EQ(HostGet(kModeIn), 3.f);
+    EXPECT_EQ(ShownGroups(), kThreshReleaseLinkShown);
+    EXPECT_EQ(Caption(kModeIn), "L&S ");
 
     // A double-click sets Mode back to C&S and hides all seven groups.
     DoubleClick(view, 100, 100);
-    EXPECT_EQ(HostGet(kMode), 0.f);
+    EXPECT_EQ(HostGet(kModeIn), 0.f);
     EXPECT_EQ(ShownGroups(), 0u);
 
     // A wheel notch: up to L&H.
     Wheel(view, 100, 100, 1);
-    EXPECT_EQ(HostGet(kMode), 1.f);
-    EXPECT_EQ(ShownGroups(), kFreq);
+    EXPECT_EQ(HostGet(kModeIn), 1.f);
+    EXPECT_EQ(ShownGroups(), kFreqShown);
 }
 
 TEST_F(GroupVisibilityTest, HiddenKnobsTakeNoMouse)
 {
-    HostSet(kMode, 1); // L&H: Freq shown in column three, Attack and Thresh hidden above it
+    HostSet(kModeIn, 1); // L&H: Freq shown in column three, Attack and Thresh hidden above it
     Open();
     const auto before = Values();
     Drag(view, 500, 100, -64);
@@ -229,11 +234,11 @@ TEST_F(GroupVisibilityTest, HiddenKnobsTakeNoMouse)
 
 TEST_F(GroupVisibilityTest, RightClickAndControlClickChangeNothing)
 {
-    HostSet(kMode, 3);
-    HostSet(6, -20);
+    HostSet(kModeIn, 3);
+    HostSet(kThresholdIn, -20);
     Open();
     const auto before = Values();
-    const std::string thresh = Caption(6);
+    const std::string thresh = Caption(kThresholdIn);
     for (double x : {100.0, 300.0, 500.0, 700.0, 900.0})
     {
         view->rightMouseDown(Event(NSEventTypeRightMouseDown, x, 100));
@@ -246,7 +251,7 @@ TEST_F(GroupVisibilityTest, RightClickAndControlClickChangeNothing)
     }
     view->displayIfNeeded();
     EXPECT_EQ(Values(), before);
-    EXPECT_EQ(Caption(6), thresh);
-    EXPECT_EQ(ShownGroups(), kThreshReleaseLink);
+    EXPECT_EQ(Caption(kThresholdIn), thresh);
+    EXPECT_EQ(ShownGroups(), kThreshReleaseLinkShown);
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include <AudioUnit/AUCocoaUIView.h>
 #include <Cocoa/Cocoa.h>
 
+#include "ParamTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,10 +20,6 @@ const bool kSearchPathSet = ::setenv("AU_COMPONENT_PATH", QUARNEL_COMPONENTS_DIR
 
 constexpr AudioComponentDescription kQuarnel{kAudioUnitType_Effect, 0x516b376e /* Qk7n */,
                                              0x566d7261 /* Vmra */, 0, 0};
-constexpr AudioUnitParameterID kMode = 0;
-constexpr AudioUnitParameterID kFreq = 2;
-constexpr AudioUnitParameterID kThresh = 6;
-constexpr AudioUnitParameterID kCount = 9;
 
 struct Heard
 {
@@ -38,11 +36,7 @@ void Record(void* refCon, void*, const AudioUnitEvent* event, UInt64, AudioUnitP
 
 NSEvent Mouse(NSEventType type, double x, double y, long clicks = 1)
 {
-    NSEvent e;
-    e.type = type;
-    e.locationInView = {x, y};
-    e.clickCount = clicks;
-    return e;
+    return {.type = type, .locationInView = {x, y}, .clickCount = clicks};
 }
 
 class ListenerHost : public ::testing::Test
@@ -55,7 +49,7 @@ protected:
         ASSERT_NE(component, nullptr) << "Quarnel.component not built in " << QUARNEL_COMPONENTS_DIR;
         ASSERT_EQ(AudioComponentInstanceNew(component, &unit), noErr);
         ASSERT_EQ(AUEventListenerCreate(Record, &heard, nullptr, nullptr, 0.05f, 0.0f, &listener), noErr);
-        for (AudioUnitParameterID id = 0; id < kCount; ++id)
+        for (AudioUnitParameterID id = 0; id < static_cast<AudioUnitParameterID>(kParamCount); ++id)
             for (AudioUnitEventType type :
                  {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
                   kAudioUnitEvent_EndParameterChangeGesture})
@@ -136,15 +130,15 @@ protected:
 
 TEST_F(ListenerHost, ADragIsOneGestureWithItsValues)
 {
-    Set(kMode, 1); // L&H: the Freq knob is shown
-    Set(kFreq, 1000);
+    Set(kModeIn, 1); // L&H: the Freq knob is shown
+    Set(kFrequencyIn, 1000);
     OpenEditor();
     ASSERT_TRUE(heard.empty()) << "the host's own calls";
     view->mouseDown(Mouse(NSEventTypeLeftMouseDown, 500, 100));
     view->mouseDragged(Mouse(NSEventTypeLeftMouseDragged, 500, 90));
     view->mouseDragged(Mouse(NSEventTypeLeftMouseDragged, 500, 70));
     view->mouseUp(Mouse(NSEventTypeLeftMouseUp, 500, 70));
-    ExpectOneEdit(kFreq, heard);
+    ExpectOneEdit(kFrequencyIn, heard);
     EXPECT_EQ(heard.size(), 4u) << "two drag steps, two values";
     EXPECT_GT(heard[1].value, 1000.f);
     EXPECT_GT(heard[2].value, heard[1].value);
@@ -152,38 +146,38 @@ TEST_F(ListenerHost, ADragIsOneGestureWithItsValues)
 
 TEST_F(ListenerHost, AWheelIsOneGesture)
 {
-    Set(kMode, 3); // L&S: the Thresh knob is shown
-    Set(kThresh, -30);
+    Set(kModeIn, 3); // L&S: the Thresh knob is shown
+    Set(kThresholdIn, -30);
     OpenEditor();
     NSEvent wheel = Mouse(NSEventTypeScrollWheel, 500, 100);
     wheel.deltaY = 3;
     view->scrollWheel(wheel);
-    ExpectOneEdit(kThresh, heard);
+    ExpectOneEdit(kThresholdIn, heard);
     EXPECT_NE(heard.back().value, -30.f);
 }
 
 TEST_F(ListenerHost, ADoubleClickResetsInOneGesture)
 {
-    Set(kMode, 1);
-    Set(kFreq, 5000);
+    Set(kModeIn, 1);
+    Set(kFrequencyIn, 5000);
     OpenEditor();
     view->mouseDown(Mouse(NSEventTypeLeftMouseDown, 500, 100));
     view->mouseUp(Mouse(NSEventTypeLeftMouseUp, 500, 100));
     heard.clear(); // the first click of the two: a gesture without a change
     view->mouseDown(Mouse(NSEventTypeLeftMouseDown, 500, 100, 2));
     view->mouseUp(Mouse(NSEventTypeLeftMouseUp, 500, 100, 2));
-    ExpectOneEdit(kFreq, heard);
-    EXPECT_EQ(Value(kFreq), 1000.f) << "the default";
+    ExpectOneEdit(kFrequencyIn, heard);
+    EXPECT_EQ(Value(kFrequencyIn), 1000.f) << "the default";
 }
 
 TEST_F(ListenerHost, TheHostsOwnCallsWhileTheEditorIsOpenAreNotHeard)
 {
-    Set(kMode, 1);
+    Set(kModeIn, 1);
     OpenEditor();
-    Set(kFreq, 2000);
-    Set(kMode, 2);
+    Set(kFrequencyIn, 2000);
+    Set(kModeIn, 2);
     AudioUnitParameterEvent event{};
-    event.parameter = kThresh;
+    event.parameter = kThresholdIn;
     event.eventType = kParameterEvent_Immediate;
     event.eventValues.immediate.value = -20;
     ASSERT_EQ(AudioUnitScheduleParameters(unit, &event, 1), noErr);

@@ -86,7 +86,7 @@ TEST(QuarnelViewTest, ReopensAtTheScaleOfTheClosing)
     // Flip.
     Drag(again, 600, 200, -800);
     float flip = 0;
-    ASSERT_EQ(AudioUnitGetParameter(instance.unit, 1, kAudioUnitScope_Global, 0, &flip), noErr);
+    ASSERT_EQ(AudioUnitGetParameter(instance.unit, kFlipIn, kAudioUnitScope_Global, 0, &flip), noErr);
     EXPECT_EQ(flip, 1.f);
 }
 
@@ -98,7 +98,7 @@ protected:
     {
         folders = &TestFolders();
         ASSERT_FALSE(folders->root.empty());
-        graphics.reset(MakeEditorGraphics{instance.plug}());
+        graphics.reset(instance.plug->mMakeGraphicsFunc());
     }
 
     void TearDown() override
@@ -151,8 +151,9 @@ TEST_F(EditorResourcesTest, KnobDrawingLoadedFromTheSharedFolder)
     HostWindow window;
     NSView* view = OpenEditor(instance.unit, window);
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(
-        static_cast<ISVGKnobControl*>(instance.plug->GetUI()->GetControlWithTag(3))->GetSVG().IsValid());
+    EXPECT_TRUE(static_cast<ISVGKnobControl*>(instance.plug->GetUI()->GetControlWithTag(kAttackIn))
+                    ->GetSVG()
+                    .IsValid());
 }
 
 TEST_F(EditorResourcesTest, MissingFilesLeaveTheLayoutComplete)
@@ -164,8 +165,8 @@ TEST_F(EditorResourcesTest, MissingFilesLeaveTheLayoutComplete)
     ASSERT_NE(view, nullptr);
     IGraphics* g = instance.plug->GetUI();
     EXPECT_EQ(g->NControls(), 28);
-    EXPECT_FALSE(static_cast<ISVGKnobControl*>(g->GetControlWithTag(3))->GetSVG().IsValid());
-    EXPECT_TRUE(static_cast<ISVGKnobControl*>(g->GetControlWithTag(0))->GetSVG().IsValid());
+    EXPECT_FALSE(static_cast<ISVGKnobControl*>(g->GetControlWithTag(kAttackIn))->GetSVG().IsValid());
+    EXPECT_TRUE(static_cast<ISVGKnobControl*>(g->GetControlWithTag(kModeIn))->GetSVG().IsValid());
     const auto bitmap = Snapshot(view);
     EXPECT_EQ(bitmap->pixelAt(200, 5), 0xFFFFFFFFu);
 }

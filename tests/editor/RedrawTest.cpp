@@ -125,7 +125,7 @@ protected:
                 shown.push_back(p);
         const int paramIdx = shown[static_cast<std::size_t>(Uniform(0, static_cast<int>(shown.size()) - 1))];
         knobsUsed.insert(paramIdx);
-        x = kColumns[paramIdx] + Real(1, 159);
+        x = kKnobColumns[paramIdx] + Real(1, 159);
         y = 20 + Real(1, 159);
     }
 
@@ -135,7 +135,7 @@ protected:
         const iplug::IParam* param = instance.plug->GetParam(paramIdx);
         // The ends, somewhere between, and Freq where its caption is widest.
         const double choices[] = {param->GetMin(), param->GetMax(), Real(param->GetMin(), param->GetMax()),
-                                  paramIdx == 2 ? 999.7 : param->GetDefault()};
+                                  paramIdx == kFrequencyIn ? 999.7 : param->GetDefault()};
         const auto value = static_cast<float>(choices[Uniform(0, 3)]);
         const auto set = [&]
         {

@@ -20,7 +20,7 @@ constexpr double kNotch = 0.01; // of the normalised range, for a parameter with
 struct WheelCase
 {
     const char* name;
-    int paramIdx;
+    ParamIndex paramIdx;
     float mode;                 // the mode that shows the knob
     std::vector<float> notches; // one wheel event each
     std::vector<double> values; // Mode and Flip: the value after each event; empty for the others
@@ -38,7 +38,7 @@ protected:
     void Open(float mode)
     {
         ASSERT_NE(instance.plug, nullptr);
-        ASSERT_EQ(AudioUnitSetParameter(instance.unit, 0, kAudioUnitScope_Global, 0, mode, 0), noErr);
+        ASSERT_EQ(AudioUnitSetParameter(instance.unit, kModeIn, kAudioUnitScope_Global, 0, mode, 0), noErr);
         view = OpenEditor(instance.unit, window);
         ASSERT_NE(view, nullptr);
         g = instance.plug->GetUI();
@@ -81,7 +81,7 @@ TEST_P(WheelTest, NotchesAddUpWithTicksBetween)
     const iplug::IParam* param = instance.plug->GetParam(c.paramIdx);
     IControl* knob = g->GetControlWithTag(c.paramIdx);
     ASSERT_FALSE(knob->IsHidden());
-    const double x = kColumns[c.paramIdx] + 80.0;
+    const double x = kKnobColumns[c.paramIdx] + 80.0;
     double expected = param->GetNormalized();
     Ticks(2);
     for (std::size_t i = 0; i < c.notches.size(); ++i)
@@ -103,12 +103,13 @@ TEST_P(WheelTest, NotchesAddUpWithTicksBetween)
         }
         Ticks(1);
         EXPECT_EQ(Caption(c.paramIdx), Expected(c.paramIdx)) << "after notch " << i;
-        if (c.paramIdx == 0)
+        if (c.paramIdx == kModeIn)
         {
             // The visibility rule after every notch: the groups of the mode just set are the ones shown.
             const std::string mode = param->GetDisplayText(param->Value());
-            for (int p = 2; p < 9; ++p)
-                EXPECT_TRUE(GroupHidden(g, p, kGroups[p] != mode)) << "mode " << mode << ", group " << p;
+            for (int p = kFrequencyIn; p < kParamCount; ++p)
+                EXPECT_TRUE(GroupHidden(g, p, ParamSpecTable[static_cast<std::size_t>(p)].group != mode))
+                    << "mode " << mode << ", group " << p;
         }
     }
 }
@@ -118,14 +119,16 @@ const std::vector<float> kTenUpThreeDown{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -
 INSTANTIATE_TEST_SUITE_P(
     Knobs, WheelTest,
     ::testing::Values(
-        WheelCase{"Mode", 0, 0, {1, 1, 1, 1, -1, -1, -1, -1, 1}, {1, 2, 3, 3, 2, 1, 0, 0, 1}},
-        WheelCase{"ModeSeveralNotchesInOneEvent", 0, 0, {2, 5, -1, 0.5f, 0.5f}, {2, 3, 2, 2, 3}},
-        WheelCase{"Flip", 1, 0, {1, 1, -1, -1, 1}, {1, 1, 0, 0, 1}},
-        WheelCase{"Freq", 2, 1, kTenUpThreeDown, {}}, WheelCase{"Attack", 3, 2, kTenUpThreeDown, {}},
-        WheelCase{"Sustain", 4, 2, kTenUpThreeDown, {}},
-        WheelCase{"Sens", 5, 2, {-1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1}, {}},
-        WheelCase{"Thresh", 6, 3, kTenUpThreeDown, {}}, WheelCase{"Release", 7, 3, kTenUpThreeDown, {}},
-        WheelCase{"Link", 8, 3, {1, 1, 1, 2.5f, -1, -0.5f, -1, -1, -1, -1, -1, -1}, {}}),
+        WheelCase{"Mode", kModeIn, 0, {1, 1, 1, 1, -1, -1, -1, -1, 1}, {1, 2, 3, 3, 2, 1, 0, 0, 1}},
+        WheelCase{"ModeSeveralNotchesInOneEvent", kModeIn, 0, {2, 5, -1, 0.5f, 0.5f}, {2, 3, 2, 2, 3}},
+        WheelCase{"Flip", kFlipIn, 0, {1, 1, -1, -1, 1}, {1, 1, 0, 0, 1}},
+        WheelCase{"Freq", kFrequencyIn, 1, kTenUpThreeDown, {}},
+        WheelCase{"Attack", kAttackIn, 2, kTenUpThreeDown, {}},
+        WheelCase{"Sustain", kSustainIn, 2, kTenUpThreeDown, {}},
+        WheelCase{"Sens", kSensitivityIn, 2, {-1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1}, {}},
+        WheelCase{"Thresh", kThresholdIn, 3, kTenUpThreeDown, {}},
+        WheelCase{"Release", kReleaseIn, 3, kTenUpThreeDown, {}},
+        WheelCase{"Link", kStereoLinkLsIn, 3, {1, 1, 1, 2.5f, -1, -0.5f, -1, -1, -1, -1, -1, -1}, {}}),
     [](const ::testing::TestParamInfo<WheelCase>& p) { return std::string(p.param.name); });
 
 // A value that reached the parameter from elsewhere moves the knob at the next tick, and the next notch
@@ -134,27 +137,27 @@ TEST_F(RunningEditorTest, HostChangesMoveTheKnobAndNotchesGoOnFromThere)
 {
     Open(0);
     Ticks(1);
-    ASSERT_EQ(AudioUnitSetParameter(instance.unit, 0, kAudioUnitScope_Global, 0, 2, 0), noErr);
-    ASSERT_EQ(AudioUnitSetParameter(instance.unit, 6, kAudioUnitScope_Global, 0, -20, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(instance.unit, kModeIn, kAudioUnitScope_Global, 0, 2, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(instance.unit, kThresholdIn, kAudioUnitScope_Global, 0, -20, 0), noErr);
     Ticks(1);
-    EXPECT_DOUBLE_EQ(g->GetControlWithTag(0)->GetValue(), 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(g->GetControlWithTag(kModeIn)->GetValue(), 2.0 / 3.0);
     EXPECT_TRUE(GroupHidden(g, 3, true)) << "a host change applies no visibility";
     Wheel(view, 100, 100, 1);
     Ticks(1);
-    EXPECT_EQ(instance.plug->GetParam(0)->Value(), 3.0);
+    EXPECT_EQ(instance.plug->GetParam(kModeIn)->Value(), 3.0);
     EXPECT_TRUE(GroupHidden(g, 6, false));
     EXPECT_TRUE(GroupHidden(g, 2, true));
 
     // Thresh from the host's -20: a notch up is 0.38 dB.
     Wheel(view, 500, 100, 1);
     Ticks(2);
-    EXPECT_NEAR(instance.plug->GetParam(6)->Value(), -20 + 0.38, 1e-9);
-    EXPECT_EQ(Caption(6), "-20 dB");
+    EXPECT_NEAR(instance.plug->GetParam(kThresholdIn)->Value(), -20 + 0.38, 1e-9);
+    EXPECT_EQ(Caption(kThresholdIn), "-20 dB");
 }
 
 struct DefaultCase
 {
-    int paramIdx;
+    ParamIndex paramIdx;
     float mode;
     float away; // where the host puts the parameter first
     // Null: not checked. Freq's default comes back from its normalised position as 999.99999999999977
@@ -179,7 +182,7 @@ TEST_P(DoubleClickTest, SetsTheDefault)
                                     c.away, 0),
               noErr);
     Ticks(1);
-    DoubleClick(view, kColumns[c.paramIdx] + 80.0, 100);
+    DoubleClick(view, kKnobColumns[c.paramIdx] + 80.0, 100);
     Ticks(1);
     const iplug::IParam* param = instance.plug->GetParam(c.paramIdx);
     // The default's normalised position does not always map back onto it exactly (an exponential shape).
@@ -191,20 +194,21 @@ TEST_P(DoubleClickTest, SetsTheDefault)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Knobs, DoubleClickTest,
-                         ::testing::Values(DefaultCase{0, 3, 3, "C&S "}, DefaultCase{1, 0, 1, "Off "},
-                                           DefaultCase{2, 1, 20, nullptr}, DefaultCase{3, 2, 26, "8 ms"},
-                                           DefaultCase{4, 2, 200, "30 ms"}, DefaultCase{5, 2, 0, "36 dB"},
-                                           DefaultCase{6, 3, -12, "-30 dB"}, DefaultCase{7, 3, 999, "30 ms"},
-                                           DefaultCase{8, 3, 100, "0 %"}),
-                         [](const ::testing::TestParamInfo<DefaultCase>& p)
-                         { return "Param" + std::to_string(p.param.paramIdx); });
+INSTANTIATE_TEST_SUITE_P(
+    Knobs, DoubleClickTest,
+    ::testing::Values(DefaultCase{kModeIn, 3, 3, "C&S "}, DefaultCase{kFlipIn, 0, 1, "Off "},
+                      DefaultCase{kFrequencyIn, 1, 20, nullptr}, DefaultCase{kAttackIn, 2, 26, "8 ms"},
+                      DefaultCase{kSustainIn, 2, 200, "30 ms"}, DefaultCase{kSensitivityIn, 2, 0, "36 dB"},
+                      DefaultCase{kThresholdIn, 3, -12, "-30 dB"}, DefaultCase{kReleaseIn, 3, 999, "30 ms"},
+                      DefaultCase{kStereoLinkLsIn, 3, 100, "0 %"}),
+    [](const ::testing::TestParamInfo<DefaultCase>& p)
+    { return "Param" + std::to_string(p.param.paramIdx); });
 
 // Two values of the same normalised position have different captions: the tick must redraw the text.
 TEST_F(RunningEditorTest, CaptionFollowsAValueOfTheSameNormalisedPosition)
 {
     Open(1);
-    iplug::IParam* freq = instance.plug->GetParam(2);
+    iplug::IParam* freq = instance.plug->GetParam(kFrequencyIn);
     const double below = std::nextafter(std::nextafter(1000.0, 0.0), 0.0);
     ASSERT_EQ(freq->ToNormalized(below), freq->ToNormalized(1000.0));
     for (const auto& [value, caption] :
@@ -212,7 +216,7 @@ TEST_F(RunningEditorTest, CaptionFollowsAValueOfTheSameNormalisedPosition)
     {
         freq->Set(value); // as a host thread stores it
         Ticks(1);
-        EXPECT_EQ(Caption(2), caption) << value;
+        EXPECT_EQ(Caption(kFrequencyIn), caption) << value;
     }
 }
 } // namespace

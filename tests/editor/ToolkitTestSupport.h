@@ -5,6 +5,7 @@
 #include "IControls.h"
 #include "IGraphicsEditorDelegate.h"
 #include "IGraphicsMac.h"
+#include "QuarnelEditor.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,6 @@ inline const std::string kResourcesDir = QUARNEL_RESOURCES_DIR;
 inline constexpr int kWidth = 1000;
 inline constexpr int kHeight = 200;
 inline constexpr float kKnobSize = 160.f;
-inline constexpr float kColumns[9] = {20, 220, 420, 420, 620, 820, 420, 620, 820};
 
 // One step of the user-edit road or of a host change, as the delegate saw it.
 struct RoadEvent
@@ -120,7 +120,7 @@ inline void LayOutKnobs(IGraphics* g, FakeDelegate& dlg)
     const ISVG knobD = g->LoadSVG((kResourcesDir + "/knobD.svg").c_str(), "px", 72.f);
     for (int i = 0; i < 9; ++i)
     {
-        const float c = kColumns[i];
+        const float c = kKnobColumns[i];
         const IRECT value(c, 20, c + kKnobSize, 20 + kKnobSize);
         const IRECT name(c, 52, c + kKnobSize, 52 + kKnobSize);
         const char* group = dlg.GetParam(i)->GetGroup();

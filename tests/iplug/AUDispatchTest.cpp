@@ -157,7 +157,7 @@ TEST(FactoryRoad, AnExceptionInsideAHandlerBecomesAStatus)
 {
     TestUnit u;
     TestAUPlug::sThrowOnChange = true;
-    const OSStatus set = AudioUnitSetParameter(u.unit, 2, kGlobal, 0, 500, 0);
+    const OSStatus set = AudioUnitSetParameter(u.unit, kFrequencyIn, kGlobal, 0, 500, 0);
     const OSStatus init = AudioUnitInitialize(u.unit);
     TestAUPlug::sThrowOnChange = false;
     EXPECT_EQ(set, kAudioUnitErr_CannotDoInCurrentContext);

@@ -34,7 +34,7 @@ struct Listening
     explicit Listening(AudioUnit unit)
     {
         EXPECT_EQ(AUEventListenerCreate(Record, &heard, nullptr, nullptr, 0.05f, 0.0f, &listener), noErr);
-        for (AudioUnitParameterID id = 0; id < 9; ++id)
+        for (AudioUnitParameterID id = 0; id < kParamCount; ++id)
             for (AudioUnitEventType type :
                  {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
                   kAudioUnitEvent_EndParameterChangeGesture})
@@ -57,16 +57,17 @@ TEST(HostListeners, AnEditorEditIsBeginValueEnd)
 {
     TestUnit u;
     Listening l(u.unit);
-    u.plug->BeginInformHostOfParamChangeFromUI(2);
-    u.plug->SendParameterValueFromUI(2, 0.25);
-    u.plug->SendParameterValueFromUI(2, 0.5);
-    u.plug->EndInformHostOfParamChangeFromUI(2);
-    const auto v1 = static_cast<AudioUnitParameterValue>(u.plug->GetParam(2)->FromNormalized(0.25));
-    const auto v2 = static_cast<AudioUnitParameterValue>(u.plug->GetParam(2)->FromNormalized(0.5));
-    const std::vector<Heard> expected = {{kAudioUnitEvent_BeginParameterChangeGesture, 2, v1},
-                                         {kAudioUnitEvent_ParameterValueChange, 2, v1},
-                                         {kAudioUnitEvent_ParameterValueChange, 2, v2},
-                                         {kAudioUnitEvent_EndParameterChangeGesture, 2, v2}};
+    u.plug->BeginInformHostOfParamChangeFromUI(kFrequencyIn);
+    u.plug->SendParameterValueFromUI(kFrequencyIn, 0.25);
+    u.plug->SendParameterValueFromUI(kFrequencyIn, 0.5);
+    u.plug->EndInformHostOfParamChangeFromUI(kFrequencyIn);
+    const auto v1 =
+        static_cast<AudioUnitParameterValue>(u.plug->GetParam(kFrequencyIn)->FromNormalized(0.25));
+    const auto v2 = static_cast<AudioUnitParameterValue>(u.plug->GetParam(kFrequencyIn)->FromNormalized(0.5));
+    const std::vector<Heard> expected = {{kAudioUnitEvent_BeginParameterChangeGesture, kFrequencyIn, v1},
+                                         {kAudioUnitEvent_ParameterValueChange, kFrequencyIn, v1},
+                                         {kAudioUnitEvent_ParameterValueChange, kFrequencyIn, v2},
+                                         {kAudioUnitEvent_EndParameterChangeGesture, kFrequencyIn, v2}};
     // The begin event reads the value when it is sent: before the first change.
     ASSERT_EQ(l.heard.size(), 4u);
     EXPECT_EQ(l.heard[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
@@ -78,15 +79,15 @@ TEST(HostListeners, TheHostsOwnCallsNotifyNobody)
 {
     TestUnit u;
     Listening l(u.unit);
-    ASSERT_EQ(AudioUnitSetParameter(u.unit, 2, kGlobal, 0, 500, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, kFrequencyIn, kGlobal, 0, 500, 0), noErr);
     AudioUnitParameterEvent event{};
     event.scope = kGlobal;
-    event.parameter = 3;
+    event.parameter = kAttackIn;
     event.eventType = kParameterEvent_Immediate;
     event.eventValues.immediate.value = 7;
     ASSERT_EQ(AudioUnitScheduleParameters(u.unit, &event, 1), noErr);
     u.plug->SetEditorOpen(true);
-    ASSERT_EQ(AudioUnitSetParameter(u.unit, 4, kGlobal, 0, 50, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, kSustainIn, kGlobal, 0, 50, 0), noErr);
     u.plug->SetEditorOpen(false);
     EXPECT_TRUE(l.heard.empty());
 }
@@ -97,7 +98,7 @@ TEST(ParameterInfoStrings, TheHostOwnsWhatItIsToRelease)
 {
     TestUnit u;
     for (int round = 0; round < 2000; ++round)
-        for (AudioUnitParameterID id = 0; id < 9; ++id)
+        for (AudioUnitParameterID id = 0; id < kParamCount; ++id)
         {
             AudioUnitParameterInfo info{};
             UInt32 size = sizeof info;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,49 +52,45 @@ std::string ClumpName(const TestUnit& u, UInt32 clumpID, OSStatus expected = noE
     return name;
 }
 
-struct InfoRow
-{
-    const char* name;
-    float min, max, def;
-    const char* unitName; // empty: generic unit
-    UInt32 extraFlags;
-    const char* clump; // empty: no clump
-};
-
 constexpr UInt32 kBaseFlags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
                               kAudioUnitParameterFlag_IsHighResolution |
                               kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
 constexpr UInt32 kStrings = kAudioUnitParameterFlag_ValuesHaveStrings;
 constexpr UInt32 kLog = kAudioUnitParameterFlag_DisplayLogarithmic;
 
-const InfoRow kInfoRows[9] = {
-    {"Mode", 0, 3, 0, "", kStrings, "GroupSelect"},
-    {"Flip", 0, 1, 0, "", kStrings, ""},
-    {"Freq", 20, 20000, 1000, "", kLog, "L&H"},
-    {"Attack", 4, 26, 4, "ms", kLog, "A&S"},
-    {"Sustain", 30, 200, 30, "ms", kLog, "A&S"},
-    {"Sens", 0, 36, 36, "dB", 0, "A&S"},
-    {"Thresh", -50, -12, -30, "dB", 0, "L&S"},
-    {"Release", 30, 999, 30, "ms", kLog, "L&S"},
-    {"Link", 0, 100, 0, "%", 0, "L&S"},
+// What the framework derives from each row of ParamSpecTable: the unit name (none for "Hz") and the
+// flags beyond the base ones (clumps aside).
+struct InfoRow
+{
+    ParamIndex paramIdx;
+    const char* unitName; // empty: generic unit
+    UInt32 extraFlags;
 };
+
+constexpr InfoRow kInfoRows[] = {
+    {kModeIn, "", kStrings}, {kFlipIn, "", kStrings},  {kFrequencyIn, "", kLog},
+    {kAttackIn, "ms", kLog}, {kSustainIn, "ms", kLog}, {kSensitivityIn, "dB", 0},
+    {kThresholdIn, "dB", 0}, {kReleaseIn, "ms", kLog}, {kStereoLinkLsIn, "%", 0},
+};
+static_assert(std::size(kInfoRows) == kParamCount);
 
 TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
 {
     TestUnit u;
-    for (AudioUnitParameterID id = 0; id < 9; ++id)
+    for (const InfoRow& row : kInfoRows)
     {
-        const InfoRow& row = kInfoRows[id];
-        SCOPED_TRACE(row.name);
+        const ParamSpec& spec = ParamSpecTable[static_cast<std::size_t>(row.paramIdx)];
+        SCOPED_TRACE(spec.name);
+        const AudioUnitParameterID id = row.paramIdx;
         const AudioUnitParameterInfo info = Info(u, id, true);
-        EXPECT_STREQ(info.name, row.name);
+        EXPECT_STREQ(info.name, spec.name);
         ASSERT_NE(info.cfNameString, nullptr);
-        EXPECT_EQ(Text(info.cfNameString), row.name);
+        EXPECT_EQ(Text(info.cfNameString), spec.name);
         CFRelease(info.cfNameString);
-        EXPECT_EQ(info.minValue, row.min);
-        EXPECT_EQ(info.maxValue, row.max);
-        EXPECT_EQ(info.defaultValue, row.def);
-        const bool hasClump = row.clump[0] != '\0';
+        EXPECT_EQ(info.minValue, spec.rangeMin);
+        EXPECT_EQ(info.maxValue, spec.rangeMax);
+        EXPECT_EQ(info.defaultValue, spec.defaultValue);
+        const bool hasClump = spec.group[0] != '\0';
         EXPECT_EQ(info.flags,
                   kBaseFlags | row.extraFlags | (hasClump ? kAudioUnitParameterFlag_HasClump : 0u));
         if (row.unitName[0] != '\0')
@@ -109,14 +106,14 @@ TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
             EXPECT_EQ(info.unitName, nullptr);
         }
         if (hasClump)
-            EXPECT_EQ(ClumpName(u, info.clumpID), row.clump);
+            EXPECT_EQ(ClumpName(u, info.clumpID), spec.group);
         else
             EXPECT_EQ(info.clumpID, 0u);
     }
-    EXPECT_EQ(Info(u, 0).clumpID, 1u);
-    EXPECT_EQ(Info(u, 2).clumpID, 2u);
-    EXPECT_EQ(Info(u, 5).clumpID, 3u);
-    EXPECT_EQ(Info(u, 8).clumpID, 4u);
+    EXPECT_EQ(Info(u, kModeIn).clumpID, 1u);
+    EXPECT_EQ(Info(u, kFrequencyIn).clumpID, 2u);
+    EXPECT_EQ(Info(u, kSensitivityIn).clumpID, 3u);
+    EXPECT_EQ(Info(u, kStereoLinkLsIn).clumpID, 4u);
     EXPECT_EQ(ClumpName(u, 5, kAudioUnitErr_InvalidPropertyValue), "");
     EXPECT_EQ(ClumpName(u, 0, kAudioUnitErr_InvalidPropertyValue), "");
 }
@@ -124,10 +121,10 @@ TEST(ParameterInfo, NamesRangesFlagsUnitsAndClumpsInIndexOrder)
 TEST(ParameterInfo, ClumpIDsFollowTheOrderTheHostFirstAsks)
 {
     TestUnit u;
-    AudioUnitParameterInfo info = Info(u, 6);
+    AudioUnitParameterInfo info = Info(u, kThresholdIn);
     EXPECT_EQ(info.clumpID, 1u);
     EXPECT_EQ(ClumpName(u, 1), "L&S");
-    info = Info(u, 3);
+    info = Info(u, kAttackIn);
     EXPECT_EQ(info.clumpID, 2u);
     EXPECT_EQ(ClumpName(u, 2), "A&S");
     EXPECT_EQ(ClumpName(u, 3, kAudioUnitErr_InvalidPropertyValue), "") << "not asked for yet";
@@ -152,8 +149,8 @@ std::vector<std::string> ValueStrings(const TestUnit& u, AudioUnitParameterID id
 TEST(ParameterTexts, ValueStringsOfModeAndFlip)
 {
     TestUnit u;
-    EXPECT_EQ(ValueStrings(u, 0), (std::vector<std::string>{"C&S", "L&H", "A&S", "L&S"}));
-    EXPECT_EQ(ValueStrings(u, 1), (std::vector<std::string>{"Off", "On"}));
+    EXPECT_EQ(ValueStrings(u, kModeIn), (std::vector<std::string>{"C&S", "L&H", "A&S", "L&S"}));
+    EXPECT_EQ(ValueStrings(u, kFlipIn), (std::vector<std::string>{"Off", "On"}));
 }
 
 TEST(ParameterTexts, StringFromValue)
@@ -165,8 +162,14 @@ TEST(ParameterTexts, StringFromValue)
         const char* text;
     };
     const Case cases[] = {
-        {2, 999.5f, "1000 Hz"}, {2, 2500, "2 kHz"}, {3, 10.5f, "14"},   {0, 2, "A&S"},
-        {1, 1, "On"},           {5, 35.5f, "36"},   {6, -30.5f, "-31"}, {8, 0, "0"},
+        {kFrequencyIn, 999.5f, "1000 Hz"},
+        {kFrequencyIn, 2500, "2 kHz"},
+        {kAttackIn, 10.5f, "14"},
+        {kModeIn, 2, "A&S"},
+        {kFlipIn, 1, "On"},
+        {kSensitivityIn, 35.5f, "36"},
+        {kThresholdIn, -30.5f, "-31"},
+        {kStereoLinkLsIn, 0, "0"},
     };
     TestUnit u;
     for (const Case& c : cases)
@@ -242,7 +245,7 @@ TEST_P(SetParameter, StatusValueAndChangeReport)
     const SetCase& c = GetParam();
     TestUnit u;
     EXPECT_EQ(AudioUnitSetParameter(u.unit, c.id, c.scope, 0, c.value, 0), c.status);
-    const int idx = c.id < 9 ? static_cast<int>(c.id) : 2;
+    const int idx = c.id < kParamCount ? static_cast<int>(c.id) : kFrequencyIn;
     EXPECT_EQ(u.plug->GetParam(idx)->Value(), c.held);
     if (c.status == noErr)
     {
@@ -259,30 +262,31 @@ TEST_P(SetParameter, StatusValueAndChangeReport)
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, SetParameter,
-    testing::Values(SetCase{"Mode14", 0, kGlobal, 1.4f, noErr, 1},
-                    SetCase{"Mode15", 0, kGlobal, 1.5f, noErr, 2},
-                    SetCase{"FreqFraction", 2, kGlobal, 1000.4f, noErr, static_cast<double>(1000.4f)},
-                    SetCase{"FreqBelowMin", 2, kGlobal, 5, noErr, 20},
-                    SetCase{"SensFraction", 5, kGlobal, 35.5f, noErr, 35.5},
-                    SetCase{"Id9", 9, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
-                    SetCase{"IdHuge", 0xFFFFFFFF, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
-                    SetCase{"InputScope", 2, kAudioUnitScope_Input, 500, kAudioUnitErr_InvalidProperty, 1000},
-                    SetCase{"NaN", 2, kGlobal, NAN, kAudioUnitErr_InvalidParameterValue, 1000},
-                    SetCase{"Infinity", 2, kGlobal, INFINITY, kAudioUnitErr_InvalidParameterValue, 1000},
-                    SetCase{"MinusInfinity", 2, kGlobal, -INFINITY, kAudioUnitErr_InvalidParameterValue,
-                            1000}),
+    testing::Values(
+        SetCase{"Mode14", kModeIn, kGlobal, 1.4f, noErr, 1},
+        SetCase{"Mode15", kModeIn, kGlobal, 1.5f, noErr, 2},
+        SetCase{"FreqFraction", kFrequencyIn, kGlobal, 1000.4f, noErr, static_cast<double>(1000.4f)},
+        SetCase{"FreqBelowMin", kFrequencyIn, kGlobal, 5, noErr, 20},
+        SetCase{"SensFraction", kSensitivityIn, kGlobal, 35.5f, noErr, 35.5},
+        SetCase{"Id9", 9, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
+        SetCase{"IdHuge", 0xFFFFFFFF, kGlobal, 1, kAudioUnitErr_InvalidParameter, 1000},
+        SetCase{"InputScope", kFrequencyIn, kAudioUnitScope_Input, 500, kAudioUnitErr_InvalidProperty, 1000},
+        SetCase{"NaN", kFrequencyIn, kGlobal, NAN, kAudioUnitErr_InvalidParameterValue, 1000},
+        SetCase{"Infinity", kFrequencyIn, kGlobal, INFINITY, kAudioUnitErr_InvalidParameterValue, 1000},
+        SetCase{"MinusInfinity", kFrequencyIn, kGlobal, -INFINITY, kAudioUnitErr_InvalidParameterValue,
+                1000}),
     [](const testing::TestParamInfo<SetCase>& param) { return std::string(param.param.what); });
 
 TEST(GetParameter, StatusCodes)
 {
     TestUnit u;
     AudioUnitParameterValue value = 0;
-    EXPECT_EQ(AudioUnitGetParameter(u.unit, 2, kGlobal, 0, &value), noErr);
+    EXPECT_EQ(AudioUnitGetParameter(u.unit, kFrequencyIn, kGlobal, 0, &value), noErr);
     EXPECT_EQ(value, 1000.0f);
-    EXPECT_EQ(AudioUnitGetParameter(u.unit, 2, kAudioUnitScope_Output, 0, &value),
+    EXPECT_EQ(AudioUnitGetParameter(u.unit, kFrequencyIn, kAudioUnitScope_Output, 0, &value),
               kAudioUnitErr_InvalidProperty);
     EXPECT_EQ(AudioUnitGetParameter(u.unit, 9, kGlobal, 0, &value), kAudioUnitErr_InvalidParameter);
-    EXPECT_EQ(AudioUnitGetParameter(u.unit, 2, kGlobal, 0, nullptr), kAudio_ParamError);
+    EXPECT_EQ(AudioUnitGetParameter(u.unit, kFrequencyIn, kGlobal, 0, nullptr), kAudio_ParamError);
 }
 
 AudioUnitParameterEvent Immediate(AudioUnitParameterID id, float value, AudioUnitScope scope = kGlobal)
@@ -299,26 +303,29 @@ TEST(ScheduleParameters, ImmediateEventsSetRampedSkippedBadOnesRefused)
 {
     TestUnit u;
     AudioUnitParameterEvent ramp{};
-    ramp.parameter = 0;
+    ramp.parameter = kModeIn;
     ramp.eventType = kParameterEvent_Ramped;
     ramp.eventValues.ramp.endValue = 2;
-    const AudioUnitParameterEvent events[] = {
-        Immediate(2, 500), ramp, Immediate(9, 1), Immediate(5, NAN), Immediate(6, -20, kAudioUnitScope_Input),
-        Immediate(8, 50)};
+    const AudioUnitParameterEvent events[] = {Immediate(kFrequencyIn, 500),
+                                              ramp,
+                                              Immediate(9, 1),
+                                              Immediate(kSensitivityIn, NAN),
+                                              Immediate(kThresholdIn, -20, kAudioUnitScope_Input),
+                                              Immediate(kStereoLinkLsIn, 50)};
     EXPECT_EQ(AudioUnitScheduleParameters(u.unit, events, 6), kAudioUnitErr_InvalidParameter)
         << "the first refused event's status";
-    EXPECT_EQ(u.plug->GetParam(2)->Value(), 500.0);
-    EXPECT_EQ(u.plug->GetParam(0)->Value(), 0.0) << "ramped events are skipped";
-    EXPECT_EQ(u.plug->GetParam(5)->Value(), 36.0);
-    EXPECT_EQ(u.plug->GetParam(6)->Value(), -30.0);
-    EXPECT_EQ(u.plug->GetParam(8)->Value(), 50.0);
-    EXPECT_EQ(u.plug->changes, (std::vector<int>{2, 8}));
+    EXPECT_EQ(u.plug->GetParam(kFrequencyIn)->Value(), 500.0);
+    EXPECT_EQ(u.plug->GetParam(kModeIn)->Value(), 0.0) << "ramped events are skipped";
+    EXPECT_EQ(u.plug->GetParam(kSensitivityIn)->Value(), 36.0);
+    EXPECT_EQ(u.plug->GetParam(kThresholdIn)->Value(), -30.0);
+    EXPECT_EQ(u.plug->GetParam(kStereoLinkLsIn)->Value(), 50.0);
+    EXPECT_EQ(u.plug->changes, (std::vector<int>{kFrequencyIn, kStereoLinkLsIn}));
     EXPECT_EQ(AudioUnitScheduleParameters(u.unit, nullptr, 1), kAudio_ParamError);
     // Changes are reported without a sample offset, whatever offset the host gives.
-    AudioUnitParameterEvent late = Immediate(3, 10);
+    AudioUnitParameterEvent late = Immediate(kAttackIn, 10);
     late.eventValues.immediate.bufferOffset = 17;
     ASSERT_EQ(AudioUnitScheduleParameters(u.unit, &late, 1), noErr);
-    ASSERT_EQ(AudioUnitSetParameter(u.unit, 4, kGlobal, 0, 100, 33), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, kSustainIn, kGlobal, 0, 100, 33), noErr);
     EXPECT_EQ(u.plug->changeOffsets, (std::vector<int>{-1, -1, -1, -1}));
     EXPECT_EQ(AudioUnitScheduleParameters(u.unit, nullptr, 0), noErr);
 }
@@ -326,10 +333,10 @@ TEST(ScheduleParameters, ImmediateEventsSetRampedSkippedBadOnesRefused)
 TEST(SetParameter, ReachesAnOpenEditorAfterTheChange)
 {
     TestUnit u;
-    ASSERT_EQ(AudioUnitSetParameter(u.unit, 0, kGlobal, 0, 2.6f, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, kModeIn, kGlobal, 0, 2.6f, 0), noErr);
     EXPECT_TRUE(u.plug->sent.empty()) << "no editor";
     u.plug->SetEditorOpen(true);
-    ASSERT_EQ(AudioUnitSetParameter(u.unit, 0, kGlobal, 0, 1.2f, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, kModeIn, kGlobal, 0, 1.2f, 0), noErr);
     ASSERT_EQ(u.plug->sent.size(), 1u);
     EXPECT_EQ(u.plug->sent[0].paramIdx, 0);
     EXPECT_EQ(u.plug->sent[0].value, 1.0);

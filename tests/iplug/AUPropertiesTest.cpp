@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"sample rate too small", kAudioUnitProperty_SampleRate, kGlobal, 0, 4, kAudio_ParamError},
         StatusCase{"parameter info of ID 9", kAudioUnitProperty_ParameterInfo, kGlobal, 9, 104,
                    kAudioUnitErr_InvalidParameter},
-        StatusCase{"parameter info too small", kAudioUnitProperty_ParameterInfo, kGlobal, 0, 103,
+        StatusCase{"parameter info too small", kAudioUnitProperty_ParameterInfo, kGlobal, kModeIn, 103,
                    kAudio_ParamError},
-        StatusCase{"value strings of Freq", kAudioUnitProperty_ParameterValueStrings, kGlobal, 2, 8,
-                   kAudioUnitErr_InvalidProperty},
+        StatusCase{"value strings of Freq", kAudioUnitProperty_ParameterValueStrings, kGlobal, kFrequencyIn,
+                   8, kAudioUnitErr_InvalidProperty},
         StatusCase{"channel list too small", kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, 4,
                    kAudio_ParamError},
         StatusCase{"render callback in output scope", kAudioUnitProperty_SetRenderCallback, kOut, 0, 16,
@@ -100,13 +100,13 @@ TEST(PropertyInfo, SizesAndWritableFlags)
         {kAudioUnitProperty_MakeConnection, kIn, 0, 16, true},
         {kAudioUnitProperty_SampleRate, kGlobal, 0, 8, true},
         {kAudioUnitProperty_ParameterList, kGlobal, 0, 36, false},
-        {kAudioUnitProperty_ParameterInfo, kGlobal, 8, 104, false},
+        {kAudioUnitProperty_ParameterInfo, kGlobal, kStereoLinkLsIn, 104, false},
         {kAudioUnitProperty_StreamFormat, kOut, 1, 40, true},
         {kAudioUnitProperty_ElementCount, kOut, 0, 4, false},
         {kAudioUnitProperty_Latency, kGlobal, 0, 8, false},
         {kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, 8, false},
         {kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, 4, true},
-        {kAudioUnitProperty_ParameterValueStrings, kGlobal, 0, 8, false},
+        {kAudioUnitProperty_ParameterValueStrings, kGlobal, kModeIn, 8, false},
         {kAudioUnitProperty_TailTime, kGlobal, 0, 8, false},
         {kAudioUnitProperty_BypassEffect, kGlobal, 0, 4, true},
         {kAudioUnitProperty_LastRenderError, kGlobal, 0, 4, false},
@@ -195,10 +195,10 @@ TEST(PropertyValues, WhatAFreshUnitReports)
     EXPECT_EQ(channels[1].inChannels, 2);
     EXPECT_EQ(channels[1].outChannels, 2);
 
-    AudioUnitParameterID ids[9] = {};
+    AudioUnitParameterID ids[kParamCount] = {};
     size = sizeof ids;
     ASSERT_EQ(AudioUnitGetProperty(u.unit, kAudioUnitProperty_ParameterList, kGlobal, 0, ids, &size), noErr);
-    for (AudioUnitParameterID i = 0; i < 9; ++i)
+    for (AudioUnitParameterID i = 0; i < kParamCount; ++i)
         EXPECT_EQ(ids[i], i);
 
     const auto presets = Get<CFArrayRef>(u, kAudioUnitProperty_FactoryPresets, kGlobal, 0);

@@ -194,7 +194,7 @@ class RefusedRestore : public testing::TestWithParam<RefusedCase>
 TEST_P(RefusedRestore, ChangesNothingAndReportsNothing)
 {
     TestUnit u;
-    ASSERT_EQ(AudioUnitSetParameter(u.unit, 2, kGlobal, 0, 777, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(u.unit, kFrequencyIn, kGlobal, 0, 777, 0), noErr);
     u.plug->changes.clear();
     const std::vector<double> before = Values(u);
     CFMutableDictionaryRef state = MakeState(Bytes(kOther));

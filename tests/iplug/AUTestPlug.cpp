@@ -1,6 +1,5 @@
 #include "AUTestPlug.h"
 
-#include "ParamDisplay.h"
 #include "ParamSetup.h"
 #include "QuarnelConfig.h"
 
@@ -12,10 +11,7 @@ TestAUPlug::TestAUPlug(const iplug::InstanceInfo& info) : IPlugAU(info, MakeQuar
 {
     if (sFailConstruction)
         throw std::runtime_error("construction fails");
-    for (int k = 0; k < kParamCount; ++k)
-        SetupParam(*GetParam(k), k, ParamSpecTable[static_cast<std::size_t>(k)]);
-    GetParam(2)->SetDisplayFunc(FormatFrequency);
-    GetParam(3)->SetDisplayFunc(FormatAttack);
+    SetupParams(*this);
     ++sConstructed;
 }
 

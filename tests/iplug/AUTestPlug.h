@@ -3,6 +3,7 @@
 #pragma once
 
 #include "IPlugAU.h"
+#include "ParamTable.h"
 
 #include <AudioToolbox/AudioUnit.h>
 

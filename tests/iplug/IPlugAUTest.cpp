@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -49,6 +50,8 @@ public:
             GetParam(i)->InitDouble("p", 0.0, 0.0, 4.0, 1.0, "", iplug::IParam::kFlagStepped);
     }
 
+    ~TestPlug() override { ++sDestroyed; }
+
     void AudioBlockCallback(double**, double**, int) override {}
     void ResetCallback() override {}
     void ParamChangeCallback(int idx) override { events.push_back("change " + Value(idx)); }
@@ -62,6 +65,7 @@ public:
     std::string Value(int idx) { return std::to_string(idx) + "=" + std::to_string(GetParam(idx)->Value()); }
 
     std::vector<std::string> events;
+    static inline int sDestroyed = 0;
 };
 
 TEST(IPluginBase, IdentityNamesAndEditorFromTheConfig)
@@ -135,7 +139,7 @@ TEST_P(IPlugAUType, FromKindAndMidiInput)
     config.plugDoesMidiIn = GetParam().midiIn;
     TestPlug plug(config);
     const char* code = GetParam().code;
-    EXPECT_EQ(plug.GetAUType(), (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]);
+    EXPECT_EQ(static_cast<OSType>(plug.GetAUType()), quarnel::ParseFourCharCode(code));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IPlugAUType,
@@ -218,7 +222,10 @@ TEST(IPlugAPIBase, EditorEditStoresInformsHostThenReportsChange)
 
 TEST(IPlugAU, DestroyedThroughTheProcessorBase)
 {
+    static_assert(std::has_virtual_destructor_v<iplug::IPlugProcessor>);
+    const int destroyed = TestPlug::sDestroyed;
     iplug::IPlugProcessor* processor = new TestPlug;
-    delete processor; // virtual destructor: no leak under the sanitizer
+    delete processor;
+    EXPECT_EQ(TestPlug::sDestroyed, destroyed + 1) << "the derived destructor ran";
 }
 } // namespace

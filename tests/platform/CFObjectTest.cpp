@@ -1,10 +1,12 @@
 // Reference counting, ownership, type IDs, equality and hashing across CoreFoundation types.
 #include <CoreFoundation/CoreFoundation.h>
+#include <QuarnelPlatform/CFOwned.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" int QuarnelHeadersCompileAsC(void);
@@ -69,6 +71,29 @@ TEST(CFObject, CopyHandsTheCallerAReference)
     ASSERT_TRUE(CFStringGetCString(copy, text, sizeof text, kCFStringEncodingUTF8));
     EXPECT_STREQ(text, "copied");
     CFRelease(copy);
+}
+
+TEST(CFObject, AnOwnerReleasesItsOneReferenceOnceWhereverItWasMoved)
+{
+    CFStringRef string = MakeString("owned");
+    CFRetain(string); // the test's own reference, to watch the count
+    {
+        quarnel::CFOwned<CFStringRef> owner(string);
+        EXPECT_EQ(CFGetRetainCount(string), 2);
+        quarnel::CFOwned<CFStringRef> moved(std::move(owner));
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(moved.get(), string);
+        quarnel::CFOwned<CFStringRef> assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(CFGetRetainCount(string), 2);
+    }
+    EXPECT_EQ(CFGetRetainCount(string), 1);
+
+    quarnel::CFOwned<CFStringRef> handedOn(string);
+    EXPECT_EQ(handedOn.release(), string);
+    EXPECT_EQ(handedOn.get(), nullptr);
+    EXPECT_EQ(CFGetRetainCount(string), 1) << "release hands the reference on without releasing it";
+    CFRelease(string);
 }
 
 TEST(CFObject, ConstantStringsAreInternedAndSurviveRelease)

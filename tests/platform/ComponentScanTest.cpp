@@ -5,6 +5,7 @@
 #include "TestGainProperties.h"
 
 #include <AudioToolbox/AudioUnit.h>
+#include <QuarnelPlatform/FourCharCode.h>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -479,10 +480,9 @@ TEST_F(SearchFolders, EnvironmentFoldersComeFirstThenUserThenSystem)
 
 TEST(FourCharCode, FirstCharacterGoesInTheMostSignificantByte)
 {
-    OSType code = 0;
-    ASSERT_TRUE(quarnel::au::ParseFourCharCode("aufx", code));
-    EXPECT_EQ(code, 0x61756678u);
-    EXPECT_FALSE(quarnel::au::ParseFourCharCode("auf", code));
-    EXPECT_FALSE(quarnel::au::ParseFourCharCode("aufxx", code));
+    EXPECT_EQ(quarnel::ParseFourCharCode("aufx"), 0x61756678u);
+    EXPECT_EQ(quarnel::ParseFourCharCode("\xff\x01\x80 "), 0xff018020u) << "bytes are unsigned";
+    EXPECT_EQ(quarnel::ParseFourCharCode("auf"), std::nullopt);
+    EXPECT_EQ(quarnel::ParseFourCharCode("aufxx"), std::nullopt);
 }
 } // namespace

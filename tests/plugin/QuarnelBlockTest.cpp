@@ -2,6 +2,7 @@
 // values its setters receive, the floating-point environment, chunking, bus-2 destinations and in-place
 // buffers against a processor driven directly, and the block before the first reset.
 #include "FenvDenormals.h"
+#include "ProcessorStart.h"
 #include "Quarnel.h"
 
 #include <gtest/gtest.h>
@@ -155,9 +156,9 @@ TEST_F(QuarnelBlock, ABlockBeforeTheFirstResetInitialisesWithTheFrameworksRate)
 TEST_F(QuarnelBlock, TheSetterReceivesTheValueInSinglePrecisionUnrounded)
 {
     plug->ResetCallback();
-    plug->GetParam(2)->Set(1000.4);
+    plug->GetParam(kFrequencyIn)->Set(1000.4);
     plug->ParamChangeCallback(2);
-    plug->GetParam(3)->Set(10.7);
+    plug->GetParam(kAttackIn)->Set(10.7);
     plug->ParamChangeCallback(3);
     BlockBuffers buffers(16);
     Block(buffers, 16);
@@ -220,10 +221,10 @@ TEST_F(QuarnelBlock, AChangeDroppedByAFullRingStillReachesItsSetter)
     plug->ResetCallback();
     for (int i = 0; i < 9; ++i)
     {
-        plug->GetParam(2)->Set(100.0 + i);
+        plug->GetParam(kFrequencyIn)->Set(100.0 + i);
         plug->ParamChangeCallback(2);
     }
-    plug->GetParam(0)->Set(2.0);
+    plug->GetParam(kModeIn)->Set(2.0);
     plug->ParamChangeCallback(0);
 
     BlockBuffers buffers(8);
@@ -242,9 +243,9 @@ TEST_F(QuarnelBlock, WithoutAQueueBufferChangesStillReachTheSetters)
 {
     plug->mParamIndexQueue.buffer.Resize(0);
     plug->ResetCallback();
-    plug->GetParam(8)->Set(55.5);
+    plug->GetParam(kStereoLinkLsIn)->Set(55.5);
     plug->ParamChangeCallback(8);
-    plug->GetParam(1)->Set(1.0);
+    plug->GetParam(kFlipIn)->Set(1.0);
     plug->ParamChangeCallback(1);
     BlockBuffers buffers(8);
     Block(buffers, 8);
@@ -274,9 +275,9 @@ TEST_P(QuarnelRender, MatchesAProcessorDrivenDirectly)
     const RenderCase& c = GetParam();
     plug->SetBlockSize(4096);
     plug->SetSampleRate(44100.0);
-    plug->GetParam(0)->Set(c.mode);
-    plug->GetParam(2)->Set(1000.4);
-    plug->GetParam(8)->Set(40.0);
+    plug->GetParam(kModeIn)->Set(c.mode);
+    plug->GetParam(kFrequencyIn)->Set(1000.4);
+    plug->GetParam(kStereoLinkLsIn)->Set(40.0);
     plug->SetChannelConnections(iplug::kOutput, 2, 1, c.busBLeft);
     plug->SetChannelConnections(iplug::kOutput, 3, 1, c.busBRight);
     plug->OnParamReset(iplug::kReset);
@@ -292,9 +293,7 @@ TEST_P(QuarnelRender, MatchesAProcessorDrivenDirectly)
     Block(buffers, c.nFrames);
 
     auto reference = std::make_unique<main__Processor>();
-    std::memset(static_cast<void*>(reference.get()), 0, sizeof *reference);
-    reference->sampleRate = 44100.0;
-    reference->initialiseState();
+    StartProcessor(*reference, 44100.0);
     ParamBindingList bindings = reference->createParameterList();
     for (int k = 0; k < kParamCount; ++k)
         bindings[static_cast<std::size_t>(k)].setter(static_cast<float>(plug->GetParam(k)->Value()));

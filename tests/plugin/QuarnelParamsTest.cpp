@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,66 +29,60 @@ protected:
     std::unique_ptr<Quarnel> plug;
 };
 
-struct ParamRow
+// What the set-up derives from each row of ParamSpecTable: the shape, and the label (none for "Hz").
+struct DerivedRow
 {
-    const char* name;
+    ParamIndex paramIdx;
     bool exponential;
     const char* label;
-    bool stepped;
-    std::vector<std::string> valueTexts;
-    const char* group;
-    double min;
-    double max;
-    double defaultValue;
 };
 
-const ParamRow kRows[] = {
-    {"Mode", false, "", true, {"C&S", "L&H", "A&S", "L&S"}, "GroupSelect", 0, 3, 0},
-    {"Flip", false, "", true, {"Off", "On"}, "", 0, 1, 0},
-    {"Freq", true, "", false, {}, "L&H", 20, 20000, 1000},
-    {"Attack", true, "ms", false, {}, "A&S", 4, 26, 4},
-    {"Sustain", true, "ms", false, {}, "A&S", 30, 200, 30},
-    {"Sens", false, "dB", false, {}, "A&S", 0, 36, 36},
-    {"Thresh", false, "dB", false, {}, "L&S", -50, -12, -30},
-    {"Release", true, "ms", false, {}, "L&S", 30, 999, 30},
-    {"Link", false, "%", false, {}, "L&S", 0, 100, 0},
+constexpr DerivedRow kDerived[] = {
+    {kModeIn, false, ""},        {kFlipIn, false, ""},     {kFrequencyIn, true, ""},
+    {kAttackIn, true, "ms"},     {kSustainIn, true, "ms"}, {kSensitivityIn, false, "dB"},
+    {kThresholdIn, false, "dB"}, {kReleaseIn, true, "ms"}, {kStereoLinkLsIn, false, "%"},
 };
+static_assert(std::size(kDerived) == kParamCount);
 
-TEST_F(QuarnelParams, TableOfTheNineParameters)
+TEST_F(QuarnelParams, EachParameterFromItsRowOfTheTable)
 {
-    ASSERT_EQ(plug->NParams(), 9);
-    for (int k = 0; k < 9; ++k)
+    ASSERT_EQ(plug->NParams(), kParamCount);
+    for (const DerivedRow& row : kDerived)
     {
-        SCOPED_TRACE(k);
-        const ParamRow& row = kRows[k];
-        const IParam& p = Param(k);
-        EXPECT_STREQ(p.GetName(), row.name);
+        const ParamSpec& spec = ParamSpecTable[static_cast<std::size_t>(row.paramIdx)];
+        SCOPED_TRACE(spec.identifier);
+        const IParam& p = Param(row.paramIdx);
+        EXPECT_STREQ(p.GetName(), spec.name);
         EXPECT_EQ(p.DisplayType(), row.exponential ? IParam::kDisplayLog : IParam::kDisplayLinear);
         EXPECT_STREQ(p.GetLabel(), row.label);
-        EXPECT_EQ(p.GetStepped(), row.stepped);
-        EXPECT_TRUE(p.GetCanAutomate());
-        EXPECT_STREQ(p.GetGroup(), row.group);
+        EXPECT_EQ(p.GetStepped(), spec.valueTexts[0] != '\0');
+        EXPECT_EQ(p.GetCanAutomate(), spec.automatable);
+        EXPECT_STREQ(p.GetGroup(), spec.group);
         EXPECT_EQ(p.Unit(), IParam::kUnitCustom);
-        EXPECT_EQ(p.GetStep(), 1.0);
+        EXPECT_EQ(p.GetStep(), spec.step);
         EXPECT_EQ(p.GetDisplayPrecision(), 0);
-        EXPECT_EQ(p.GetMin(), row.min);
-        EXPECT_EQ(p.GetMax(), row.max);
-        EXPECT_EQ(p.GetDefault(), row.defaultValue);
-        EXPECT_EQ(p.Value(), row.defaultValue);
-        ASSERT_EQ(p.NDisplayTexts(), static_cast<int>(row.valueTexts.size()));
+        EXPECT_EQ(p.GetMin(), spec.rangeMin);
+        EXPECT_EQ(p.GetMax(), spec.rangeMax);
+        EXPECT_EQ(p.GetDefault(), spec.defaultValue);
+        EXPECT_EQ(p.Value(), spec.defaultValue);
+        // The value texts, joined again by '|', give the row's texts; each belongs to its value.
+        std::string joined;
         for (int j = 0; j < p.NDisplayTexts(); ++j)
         {
             double value = -1.0;
-            EXPECT_EQ(p.GetDisplayTextAtIdx(j, &value), row.valueTexts[static_cast<std::size_t>(j)]);
+            if (j > 0)
+                joined.push_back('|');
+            joined.append(p.GetDisplayTextAtIdx(j, &value));
             EXPECT_EQ(value, j);
         }
+        EXPECT_EQ(joined, spec.valueTexts);
     }
 }
 
 TEST_F(QuarnelParams, DefaultDisplayTexts)
 {
     const std::vector<std::string> expected{"C&S", "Off", "1 kHz", "8", "30", "36", "-30", "30", "0"};
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < kParamCount; ++k)
     {
         WDL_String text;
         Param(k).GetDisplay(text);
@@ -97,7 +92,7 @@ TEST_F(QuarnelParams, DefaultDisplayTexts)
 
 struct HostValueCase
 {
-    int idx;
+    ParamIndex idx;
     double set;
     double held;
     const char* shown;
@@ -119,16 +114,17 @@ TEST_P(QuarnelHostValues, SteppedOrClampedThenShown)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, QuarnelHostValues,
-    ::testing::Values(HostValueCase{0, 1.4, 1.0, "L&H"}, HostValueCase{0, 1.5, 2.0, "A&S"},
-                      HostValueCase{0, 3.7, 3.0, "L&S"}, HostValueCase{1, 0.4, 0.0, "Off"},
-                      HostValueCase{1, 0.5, 1.0, "On"}, HostValueCase{5, 35.5, 35.5, "36"},
-                      HostValueCase{6, -30.5, -30.5, "-31"}, HostValueCase{2, 5.0, 20.0, "20 Hz"},
-                      HostValueCase{2, 1000.4, 1000.4, "1 kHz"}, HostValueCase{3, 10.7, 10.7, "15"},
-                      HostValueCase{7, 2000.0, 999.0, "999"}, HostValueCase{8, -3.0, 0.0, "0"}));
+    ::testing::Values(
+        HostValueCase{kModeIn, 1.4, 1.0, "L&H"}, HostValueCase{kModeIn, 1.5, 2.0, "A&S"},
+        HostValueCase{kModeIn, 3.7, 3.0, "L&S"}, HostValueCase{kFlipIn, 0.4, 0.0, "Off"},
+        HostValueCase{kFlipIn, 0.5, 1.0, "On"}, HostValueCase{kSensitivityIn, 35.5, 35.5, "36"},
+        HostValueCase{kThresholdIn, -30.5, -30.5, "-31"}, HostValueCase{kFrequencyIn, 5.0, 20.0, "20 Hz"},
+        HostValueCase{kFrequencyIn, 1000.4, 1000.4, "1 kHz"}, HostValueCase{kAttackIn, 10.7, 10.7, "15"},
+        HostValueCase{kReleaseIn, 2000.0, 999.0, "999"}, HostValueCase{kStereoLinkLsIn, -3.0, 0.0, "0"}));
 
 struct TextToValueCase
 {
-    int idx;
+    ParamIndex idx;
     const char* text;
     double value;
     const char* shown;
@@ -146,15 +142,17 @@ TEST_P(QuarnelTextToValue, ValueTextsFirstThenLeadingNumber)
     EXPECT_EQ(Display(c.idx, value), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, QuarnelTextToValue,
-    ::testing::Values(TextToValueCase{2, "2 kHz", 20.0, "20 Hz"}, TextToValueCase{2, "1000", 1000.0, "1 kHz"},
-                      TextToValueCase{3, "10", 10.0, "14"}, TextToValueCase{0, "L&S", 3.0, "L&S"},
-                      TextToValueCase{1, "On", 1.0, "On"}, TextToValueCase{0, "2.6", 3.0, "L&S"}));
+INSTANTIATE_TEST_SUITE_P(Texts, QuarnelTextToValue,
+                         ::testing::Values(TextToValueCase{kFrequencyIn, "2 kHz", 20.0, "20 Hz"},
+                                           TextToValueCase{kFrequencyIn, "1000", 1000.0, "1 kHz"},
+                                           TextToValueCase{kAttackIn, "10", 10.0, "14"},
+                                           TextToValueCase{kModeIn, "L&S", 3.0, "L&S"},
+                                           TextToValueCase{kFlipIn, "On", 1.0, "On"},
+                                           TextToValueCase{kModeIn, "2.6", 3.0, "L&S"}));
 
 struct PositionCase
 {
-    int idx;
+    ParamIndex idx;
     double value;
     double normalized;
 };
@@ -170,14 +168,16 @@ TEST_P(QuarnelPositions, NormalisedPositionOfAValue)
     EXPECT_NEAR(Param(c.idx).FromNormalized(c.normalized), c.value, 1e-9 + 5e-4 * std::fabs(c.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, QuarnelPositions,
-                         ::testing::Values(PositionCase{2, 20.0, 0.0}, PositionCase{2, 1000.0, 0.5663},
-                                           PositionCase{2, 20000.0, 1.0}, PositionCase{3, 4.0, 0.0},
-                                           PositionCase{7, 999.0, 1.0}, PositionCase{6, -31.0, 0.5},
-                                           PositionCase{0, 2.0, 2.0 / 3.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, QuarnelPositions,
+    ::testing::Values(PositionCase{kFrequencyIn, 20.0, 0.0}, PositionCase{kFrequencyIn, 1000.0, 0.5663},
+                      PositionCase{kFrequencyIn, 20000.0, 1.0}, PositionCase{kAttackIn, 4.0, 0.0},
+                      PositionCase{kReleaseIn, 999.0, 1.0}, PositionCase{kThresholdIn, -31.0, 0.5},
+                      PositionCase{kModeIn, 2.0, 2.0 / 3.0}));
 
 TEST_F(QuarnelParams, FreqPositionFollowsTheLogFormula)
 {
-    EXPECT_DOUBLE_EQ(Param(2).ToNormalized(1000.0), std::log(1000.0 / 20.0) / std::log(20000.0 / 20.0));
+    EXPECT_DOUBLE_EQ(Param(kFrequencyIn).ToNormalized(1000.0),
+                     std::log(1000.0 / 20.0) / std::log(20000.0 / 20.0));
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Quarnel.h"
 
 #include "IPlugUtilities.h"
+#include "QuarnelConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -29,31 +30,36 @@ bool AllZero(const std::array<StereoFrame, kMaxFrames>& frames)
 
 TEST_F(QuarnelConstruction, IdentityAndEditorFromTheConfiguration)
 {
-    EXPECT_EQ(plug->GetAUType(), 0x61756678); // "aufx"
+    // What the configuration's texts and kinds become: the codes a host and the bundle's Info.plist see.
+    EXPECT_EQ(plug->GetAUType(), 0x61756678); // "aufx": an effect without MIDI input
     EXPECT_EQ(plug->GetUniqueID(), iplug::FourCC("Qk7n"));
     EXPECT_EQ(plug->GetUniqueID(), 0x516b376e);
-    EXPECT_EQ(plug->GetMfrID(), 0x566d7261); // "Vmra"
-    EXPECT_EQ(plug->GetPluginVersion(), 65540);
-    EXPECT_STREQ(plug->GetPluginName(), "Quarnel");
-    EXPECT_STREQ(plug->GetProductName(), "Quarnel");
-    EXPECT_STREQ(plug->GetMfrName(), "Velmora");
-    EXPECT_EQ(plug->GetLatency(), 0);
-    EXPECT_FALSE(plug->DoesMIDIIn());
-    EXPECT_FALSE(plug->DoesMIDIOut());
-    EXPECT_FALSE(plug->DoesMPE());
-    EXPECT_FALSE(plug->DoesStateChunks());
-    EXPECT_EQ(plug->GetPluginType(), iplug::kEffect);
-    EXPECT_TRUE(plug->HasUI());
-    EXPECT_FALSE(plug->GetHostResizeEditor());
-    EXPECT_EQ(plug->GetEditorWidth(), 1000);
-    EXPECT_EQ(plug->GetEditorHeight(), 200);
-    EXPECT_EQ(plug->GetMinWidth(), 500);
-    EXPECT_EQ(plug->GetMaxWidth(), 2000);
-    EXPECT_EQ(plug->GetMinHeight(), 100);
-    EXPECT_EQ(plug->GetMaxHeight(), 400);
-    const std::string bundle = plug->GetBundleID();
-    EXPECT_EQ(bundle, "com.velmora.audiounit.Quarnel");
-    EXPECT_STREQ(plug->GetCocoaViewFactoryClassName(), "Quarnel_View");
+    EXPECT_EQ(plug->GetMfrID(), 0x566d7261);    // "Vmra"
+    EXPECT_EQ(plug->GetPluginVersion(), 65540); // 1.0.4
+    EXPECT_STREQ(plug->GetCocoaViewFactoryClassName(),
+                 "Quarnel_View"); // from the instance, not the configuration
+
+    // The rest reaches the plug-in as the configuration gives it.
+    constexpr PluginConfig config = MakeQuarnelConfig();
+    EXPECT_EQ(plug->NParams(), config.nParams);
+    EXPECT_STREQ(plug->GetPluginName(), config.pluginName);
+    EXPECT_STREQ(plug->GetProductName(), config.productName);
+    EXPECT_STREQ(plug->GetMfrName(), config.mfrName);
+    EXPECT_EQ(plug->GetLatency(), config.latency);
+    EXPECT_EQ(plug->DoesMIDIIn(), config.plugDoesMidiIn);
+    EXPECT_EQ(plug->DoesMIDIOut(), config.plugDoesMidiOut);
+    EXPECT_EQ(plug->DoesMPE(), config.plugDoesMPE);
+    EXPECT_EQ(plug->DoesStateChunks(), config.plugDoesChunks);
+    EXPECT_EQ(plug->GetPluginType(), config.plugType);
+    EXPECT_EQ(plug->HasUI(), config.plugHasUI);
+    EXPECT_EQ(plug->GetHostResizeEditor(), config.plugHostResize);
+    EXPECT_EQ(plug->GetEditorWidth(), config.plugWidth);
+    EXPECT_EQ(plug->GetEditorHeight(), config.plugHeight);
+    EXPECT_EQ(plug->GetMinWidth(), config.plugMinWidth);
+    EXPECT_EQ(plug->GetMaxWidth(), config.plugMaxWidth);
+    EXPECT_EQ(plug->GetMinHeight(), config.plugMinHeight);
+    EXPECT_EQ(plug->GetMaxHeight(), config.plugMaxHeight);
+    EXPECT_STREQ(plug->GetBundleID(), config.bundleID);
 }
 
 TEST_F(QuarnelConstruction, BusesAndChannelCounts)

@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         if (!e2e::Exists(std::string(QUARNEL_COMPONENT_DIR) + "/Quarnel.component"))
-            GTEST_SKIP() << "Quarnel.component is not built";
+            GTEST_FAIL() << "Quarnel.component is not built";
         e2e::WriteSound(dir / "in.wav", e2e::MakeTestSignal(48000, 600));
     }
 

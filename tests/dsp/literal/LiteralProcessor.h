@@ -4,7 +4,7 @@
 // main__Processor must match bit for bit; not linked into the plug-in.
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "StereoFrame.h"
 
 #include <array>
 #include <cstdint>

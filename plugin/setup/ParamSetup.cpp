@@ -1,16 +1,39 @@
 #include "ParamSetup.h"
 
+#include "ParamDisplay.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace
 {
 // Parameters whose value runs on an exponential shape although their unit is not "Hz".
-constexpr std::array<int, 3> kExpShapeParams{3, 4, 7};
+constexpr std::array<ParamIndex, 3> kExpShapeParams{kAttackIn, kSustainIn, kReleaseIn};
+
+struct DisplayFuncEntry
+{
+    ParamIndex paramIdx;
+    void (*func)(double value, WDL_String& text);
+};
+
+// Parameters whose text comes from a display function rather than from the value and the label.
+constexpr std::array<DisplayFuncEntry, 2> kDisplayFuncs{{
+    {kFrequencyIn, FormatFrequency},
+    {kAttackIn, FormatAttack},
+}};
+
+iplug::IParam& ParamAt(iplug::IEditorDelegate& delegate, int paramIdx)
+{
+    iplug::IParam* param = delegate.GetParam(paramIdx);
+    if (!param)
+        throw std::out_of_range("parameter index");
+    return *param;
+}
 
 // Attaches each piece of texts between '|' separators to the values 0, 1, 2 ...; runs of separators
 // count as one and a separator at either end adds no text.
@@ -35,7 +58,7 @@ void AttachValueTexts(iplug::IParam& param, const char* texts)
 }
 } // namespace
 
-void SetupParam(iplug::IParam& param, int paramIdx, const ParamSpec& spec)
+void SetupParam(iplug::IParam& param, ParamIndex paramIdx, const ParamSpec& spec)
 {
     const bool hasValueTexts = spec.valueTexts && spec.valueTexts[0] != '\0';
     int flags = iplug::IParam::kFlagsNone;
@@ -63,4 +86,13 @@ void SetupParam(iplug::IParam& param, int paramIdx, const ParamSpec& spec)
     }
     if (spec.step > 0.0f)
         param.SetDisplayPrecision(static_cast<int>(-std::log10(spec.step)));
+}
+
+void SetupParams(iplug::IEditorDelegate& delegate)
+{
+    for (int k = 0; k < kParamCount; ++k)
+        SetupParam(ParamAt(delegate, k), static_cast<ParamIndex>(k),
+                   ParamSpecTable[static_cast<std::size_t>(k)]);
+    for (const DisplayFuncEntry& entry : kDisplayFuncs)
+        ParamAt(delegate, entry.paramIdx).SetDisplayFunc(entry.func);
 }

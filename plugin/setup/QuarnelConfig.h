@@ -3,7 +3,7 @@
 
 #include "IPlugConfig.h"
 #include "IPlugUtilities.h"
-#include "dsp/ParamTable.h"
+#include "ParamTable.h"
 
 inline constexpr PluginConfig MakeQuarnelConfig()
 {

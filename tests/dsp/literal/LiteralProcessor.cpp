@@ -1,4 +1,6 @@
-#include "dsp/LiteralProcessor.h"
+#include "LiteralProcessor.h"
+
+#include "Division.h"
 
 #include <cmath>
 
@@ -443,12 +445,13 @@ void processFrame(Graph& g, double fs, const StereoFrame& in, StereoFrame& o1, S
         soft[i] = h[i] - loud[i];
         side[i] = h[i] - centre[i];
     }
-    const double* partsA[4] = {centre, low, attack, loud};
-    const double* partsB[4] = {side, high, sustain, soft};
+    // Indexed by Division.
+    const double* partsA[kDivisions.size()] = {centre, low, attack, loud};
+    const double* partsB[kDivisions.size()] = {side, high, sustain, soft};
     tickPolled(g.modeA, fs, true);
-    const double* A = partsA[g.modeA.workingInt & 3];
+    const double* A = partsA[static_cast<size_t>(divisionOf(g.modeA.workingInt))];
     tickPolled(g.modeB, fs, true);
-    const double* B = partsB[g.modeB.workingInt & 3];
+    const double* B = partsB[static_cast<size_t>(divisionOf(g.modeB.workingInt))];
     double y1[2], y2[2];
     tickPolled(g.flipA, fs, true);
     tickDc(g.outputBlockerA, fs, (g.flipA.workingInt & 1) == 0 ? A : B, y1);
@@ -479,8 +482,8 @@ int32_t LiteralProcessor::renderFrames(int32_t n)
 
 void LiteralProcessor::initialiseState()
 {
-    setInput(graph.modeA.input, 0.0f, true);
-    setInput(graph.modeB.input, 0.0f, true);
+    setInput(graph.modeA.input, modeValue(Division::CentreSide), true);
+    setInput(graph.modeB.input, modeValue(Division::CentreSide), true);
     setInput(graph.flipA.input, 0.0f, true);
     setInput(graph.flipB.input, 0.0f, true);
     setInput(graph.width.input, 100.0f, true);

@@ -1,7 +1,0 @@
-// Sets up a framework parameter from its row of ParamSpecTable.
-#pragma once
-
-#include "IPlugParameter.h"
-#include "dsp/ParamTable.h"
-
-void SetupParam(iplug::IParam& param, int paramIdx, const ParamSpec& spec);
