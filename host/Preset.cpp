@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace auhost
@@ -71,17 +69,8 @@ void WritePresetFile(const std::string& path, CFPropertyListRef classInfo)
 
 CFOwned<CFPropertyListRef> ReadPresetFile(const std::string& path)
 {
-    const Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0)
-        throw Failure("cannot read " + path + ": " + std::strerror(errno));
-    struct stat info = {};
-    if (::fstat(file.fd, &info) != 0)
-        throw Failure("cannot read " + path + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        throw Failure("cannot read " + path + ": it is not a regular file");
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxPresetBytes)
-        throw Failure("cannot read " + path + ": it is larger than 1 MiB, more than a preset holds");
-    // One byte past the cap shows a file that grew since fstat.
+    const Fd file(OpenRegularFile(path));
+    // Read one byte past the cap: a larger file is refused without reading it all.
     std::string bytes(kMaxPresetBytes + 1, '\0');
     size_t size = 0;
     while (size < bytes.size())

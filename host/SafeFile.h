@@ -71,6 +71,10 @@ bool SameFile(const std::string& a, const std::string& b);
 // What a file that is not a regular one is, for messages: "a folder", "a FIFO", "a device", ...
 const char* FileKindText(mode_t mode);
 
+// Opens a regular file for reading without waiting on it (a FIFO with no writer would block the open);
+// anything else is refused with a Failure that says what it is. The caller closes the descriptor.
+int OpenRegularFile(const std::string& path);
+
 // Lets a write beyond the file-size limit (ulimit -f) fail with EFBIG instead of ending the run.
 void IgnoreFileSizeSignal();
 

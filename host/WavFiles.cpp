@@ -15,35 +15,6 @@
 
 namespace auhost
 {
-namespace
-{
-
-// Opens a regular file for reading without waiting on it (a FIFO with no writer would block the open);
-// throws Failure for anything else.
-int OpenRegularFile(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw Failure("cannot read " + path + ": " + std::strerror(errno));
-    struct stat st
-    {
-    };
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        const int error = errno;
-        close(fd);
-        if (S_ISREG(st.st_mode) || st.st_mode == 0)
-            throw Failure("cannot read " + path + ": " + std::strerror(error));
-        throw Failure("cannot read " + path + ": it is " + std::string(FileKindText(st.st_mode)) +
-                      ", not a regular file");
-    }
-    // A regular file's reads never wait; the flag goes so that none is cut short.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-} // namespace
-
 StereoInput::StereoInput(const std::string& path) : mPath(path)
 {
     mFd = OpenRegularFile(path);
